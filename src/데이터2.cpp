@@ -1,0 +1,243 @@
+// subset-sum-mode: reads a count n (0 to 29) and n signed 64-bit integers
+// from standard input, tallies the sum of every one of the 2^n subsets, and
+// writes the largest count, a line break, then each sum with that count in
+// ascending order, each followed by one space.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <new>
+#include <string>
+
+#ifndef SUBSET_SUM_MODE_VERSION
+#define SUBSET_SUM_MODE_VERSION "unknown"
+#endif
+
+std::int64_t A[30];                     // the values, in slots 1..n
+std::int64_t n;                         // how many values there are
+std::map<std::int64_t, std::int64_t> M; // subset sum -> number of subsets
+
+// Counts every subset of A[p..n] in M, each under its own sum plus s: first
+// with A[p] taken, then with it left out.
+void f(int p, std::int64_t s) {
+  if (p == n + 1) {
+    ++M[s];
+    return;
+  }
+  f(p + 1, s + A[p]);
+  f(p + 1, s);
+}
+
+namespace {
+
+using Limits = std::numeric_limits<std::int64_t>;
+
+const char *const usage =
+    "Usage: subset-sum-mode [--help | --version]\n"
+    "\n"
+    "Reads a count n (0 to 29) and then n signed 64-bit decimal integers from\n"
+    "standard input, separated by white space. Of all 2^n subsets of the\n"
+    "values (told apart by position, the empty one included) it counts how\n"
+    "many give each sum, and writes the largest count, a line break, then\n"
+    "every sum with that count in ascending order, each followed by one\n"
+    "space, with no final line break.\n"
+    "\n"
+    "Input is refused, with a message on standard error, when a token is not\n"
+    "a decimal integer, the count is outside 0 to 29, a value is outside the\n"
+    "signed 64-bit range, values are missing, or a subset sum could leave\n"
+    "that range. Tokens after the last value are not read.\n"
+    "\n"
+    "Exit status: 0 success, 1 refused input or a failure while running,\n"
+    "2 a usage error.\n"
+    "\n"
+    "Example:\n"
+    "  $ echo 3 1 2 3 | subset-sum-mode\n"
+    "  2\n"
+    "  3\n";
+
+// Writes one line "subset-sum-mode: ..." on standard error; returns 1.
+template <class... T> int fail(const T &...what) {
+  ((std::cerr << "subset-sum-mode: ") << ... << what) << '\n';
+  return 1;
+}
+
+// A text quoted for a message: at most 40 bytes of it, with quotes,
+// backslashes, control and non-ASCII bytes escaped; "..." marks a cut.
+std::string quoted(const std::string &t, bool cut) {
+  std::string q = "\"";
+  for (std::size_t i = 0; i < t.size() && i < 40; ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c == '"' || c == '\\') {
+      q += '\\';
+      q += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
+      q += static_cast<char>(c);
+    } else {
+      const char *const hex = "0123456789abcdef";
+      q += "\\x";
+      q += hex[c >> 4];
+      q += hex[c & 15];
+    }
+  }
+  return q + (cut || t.size() > 40 ? "\"..." : "\"");
+}
+
+bool space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+enum Token { End, Number, NotNumber, Outside, Unreadable };
+
+// Reads the next white-space-separated token of standard input into v. Only
+// its first bytes are kept, in head, so a huge token costs no memory.
+Token next(std::int64_t &v, std::string &head, bool &cut) {
+  int c = std::getchar();
+  while (space(c)) {
+    c = std::getchar();
+  }
+  head.clear();
+  cut = false;
+  const bool minus = c == '-';
+  const std::uint64_t most =
+      minus ? std::uint64_t{1} << 63 : std::uint64_t{Limits::max()};
+  std::uint64_t m = 0;
+  bool digits = false, other = false, big = false;
+  for (std::size_t i = 0; c != EOF && !space(c); ++i, c = std::getchar()) {
+    if (head.size() < 40) {
+      head += static_cast<char>(c);
+    } else {
+      cut = true;
+    }
+    if (c >= '0' && c <= '9') {
+      const auto d = static_cast<std::uint64_t>(c - '0');
+      digits = true;
+      big = big || m > (most - d) / 10;
+      m = big ? m : m * 10 + d;
+    } else if (i > 0 || (c != '-' && c != '+')) {
+      other = true;
+    }
+  }
+  if (std::ferror(stdin)) {
+    return Unreadable;
+  }
+  if (head.empty()) {
+    return End;
+  }
+  if (other || !digits) {
+    return NotNumber;
+  }
+  if (big) {
+    return Outside;
+  }
+  v = minus && m ? -static_cast<std::int64_t>(m - 1) - 1
+                 : static_cast<std::int64_t>(m);
+  return Number;
+}
+
+// Flushes standard output and reports whether everything written reached it.
+int finish() {
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout) {
+    return fail("cannot write standard output", errno ? ": " : "",
+                errno ? std::strerror(errno) : "");
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::ios::sync_with_stdio(false);
+  if (argc > 1) {
+    const std::string a = argv[1];
+    const bool known = a == "--help" || a == "--version" || a == "--";
+    if (!known || argc > 2) {
+      const std::string b = known ? argv[2] : a;
+      const bool option = b.size() > 1 && b[0] == '-' && !known;
+      fail(option ? "unknown option " : "unexpected argument ",
+           quoted(b, false), "; try 'subset-sum-mode --help'");
+      return 2;
+    }
+    if (a != "--") {
+      std::cout << (a == "--help" ? usage
+                                  : "subset-sum-mode " SUBSET_SUM_MODE_VERSION
+                                    "\n");
+      return finish();
+    }
+  }
+
+  std::string t;
+  bool cut = false;
+  switch (next(n, t, cut)) {
+  case Number:
+    if (n >= 0 && n <= 29) {
+      break;
+    }
+    [[fallthrough]];
+  case Outside:
+    return fail("count is outside 0 to 29: ", quoted(t, cut));
+  case End:
+    return fail("no count in the input");
+  case NotNumber:
+    return fail("count is not a decimal integer: ", quoted(t, cut));
+  case Unreadable:
+    return fail("cannot read standard input: ", std::strerror(errno));
+  }
+
+  // Subset sums lie between the sum of the negative values and the sum of
+  // the positive ones; both must stay within the signed 64-bit range.
+  std::int64_t up = 0, down = 0;
+  for (int k = 1; k <= n; ++k) {
+    switch (next(A[k], t, cut)) {
+    case Number:
+      break;
+    case End:
+      return fail("input ends after ", k - 1, " of ", n, " values");
+    case Outside:
+      return fail("value ", k, " of ", n,
+                  " is outside the signed 64-bit range: ", quoted(t, cut));
+    case NotNumber:
+      return fail("value ", k, " of ", n,
+                  " is not a decimal integer: ", quoted(t, cut));
+    case Unreadable:
+      return fail("cannot read standard input: ", std::strerror(errno));
+    }
+    if (A[k] > 0 && up > Limits::max() - A[k]) {
+      return fail("value ", k, " of ", n,
+                  " takes the sum of the positive values above ",
+                  Limits::max());
+    }
+    if (A[k] < 0 && down < Limits::min() - A[k]) {
+      return fail("value ", k, " of ", n,
+                  " takes the sum of the negative values below ",
+                  Limits::min());
+    }
+    (A[k] > 0 ? up : down) += A[k];
+  }
+
+  try {
+    f(1, 0);
+  } catch (const std::bad_alloc &) {
+    // Nothing here may allocate: the message goes straight to the stream.
+    return fail("out of memory after ", M.size(), " distinct sums");
+  }
+
+  std::int64_t best = 0;
+  for (const auto &e : M) {
+    if (e.second > best) {
+      best = e.second;
+    }
+  }
+  std::cout << best << '\n';
+  for (const auto &e : M) {
+    if (e.second == best) {
+      std::cout << e.first << ' ';
+    }
+  }
+  return finish();
+}

@@ -1,0 +1,516 @@
+// End-to-end tests: the built program, bytes in on standard input, exact
+// bytes, standard error and exit status out.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Call {
+  std::string input;
+  std::vector<std::string> args;
+  const char *stdin_path = nullptr;  // read this file instead of input
+  const char *stdout_path = nullptr; // write here instead of a pipe
+  bool hold_stdin = false;           // keep the input pipe open to the end
+  rlim_t address_space = 0;          // RLIMIT_AS for the program; 0: none
+};
+
+struct Result {
+  std::string out, err;
+  int status = -1; // exit status, or 128 + signal
+};
+
+// Runs the program as a child process and collects what it writes.
+Result run(const Call &c) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return {};
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    const int i = c.stdin_path ? open(c.stdin_path, O_RDONLY) : in[0];
+    const int o = c.stdout_path ? open(c.stdout_path, O_WRONLY) : out[1];
+    if (i < 0 || o < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 ||
+        dup2(err[1], 2) < 0) {
+      _exit(125);
+    }
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+      close(fd);
+    }
+    if (c.address_space != 0) {
+      const rlimit r{c.address_space, c.address_space};
+      setrlimit(RLIMIT_AS, &r);
+    }
+    std::vector<char *> argv{const_cast<char *>(PROGRAM)};
+    for (const auto &a : c.args) {
+      argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(PROGRAM, argv.data());
+    _exit(126);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  Result r;
+  std::size_t sent = 0;
+  int wfd = in[1];
+  if (!c.hold_stdin && c.input.empty()) {
+    close(wfd);
+    wfd = -1;
+  }
+  int open_outputs = 2;
+  while (open_outputs > 0) {
+    pollfd p[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {wfd, POLLOUT, 0}};
+    const nfds_t count = wfd >= 0 && sent < c.input.size() ? 3 : 2;
+    if (poll(p, count, 60000) <= 0) {
+      ADD_FAILURE() << "the program wrote nothing for a minute";
+      kill(pid, SIGKILL);
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (p[k].fd < 0 || !(p[k].revents & (POLLIN | POLLHUP | POLLERR))) {
+        continue;
+      }
+      char buf[65536];
+      const ssize_t got = read(p[k].fd, buf, sizeof buf);
+      if (got > 0) {
+        (k == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(got));
+      } else {
+        close(p[k].fd);
+        (k == 0 ? out[0] : err[0]) = -1;
+        --open_outputs;
+      }
+    }
+    if (count == 3 && p[2].revents) {
+      const ssize_t put =
+          write(wfd, c.input.data() + sent, c.input.size() - sent);
+      if (put > 0) {
+        sent += static_cast<std::size_t>(put);
+      }
+      if (put < 0 || sent == c.input.size()) {
+        if (!c.hold_stdin || put < 0) {
+          close(wfd);
+          wfd = -1;
+        }
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  for (int fd : {wfd, out[0], err[0]}) {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+Result run(const std::string &input) { return run(Call{input}); }
+
+const bool sanitized =
+#ifdef SANITIZED
+    true;
+#else
+    false;
+#endif
+
+// Checks a refusal: the given status, nothing on standard output, and the
+// one line of standard error.
+void expect_refused(const Result &r, const std::string &line, int status = 1) {
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "subset-sum-mode: " + line + "\n");
+}
+
+// Writes the report for a tally, as the program must.
+std::string report(const std::map<std::int64_t, std::int64_t> &tally) {
+  std::int64_t best = 0;
+  for (const auto &e : tally) {
+    best = std::max(best, e.second);
+  }
+  std::string s = std::to_string(best) + "\n";
+  for (const auto &e : tally) {
+    if (e.second == best) {
+      s += std::to_string(e.first) + " ";
+    }
+  }
+  return s;
+}
+
+// Counts subset sums by dynamic programming: a value a turns the tally T
+// into T plus T shifted by a.
+std::string oracle(const std::vector<std::int64_t> &v) {
+  std::map<std::int64_t, std::int64_t> t{{0, 1}};
+  for (const std::int64_t a : v) {
+    auto next = t;
+    for (const auto &e : t) {
+      next[e.first + a] += e.second;
+    }
+    t.swap(next);
+  }
+  return report(t);
+}
+
+std::string input_of(const std::vector<std::int64_t> &v) {
+  std::string s = std::to_string(v.size());
+  for (const std::int64_t a : v) {
+    s += " " + std::to_string(a);
+  }
+  return s;
+}
+
+std::string repeat(const std::string &s, std::size_t times) {
+  std::string r;
+  r.reserve(s.size() * times);
+  for (std::size_t i = 0; i < times; ++i) {
+    r += s;
+  }
+  return r;
+}
+
+struct Case {
+  const char *name;
+  std::string input;
+  std::string out; // the report; empty when refused
+  std::string err; // the message after "subset-sum-mode: "; empty on success
+};
+
+const std::string max = "9223372036854775807";
+const std::string min = "-9223372036854775808";
+
+const std::vector<Case> cases = {
+    // Reports.
+    {"zero values", "0", "1\n0 ", ""},
+    {"one value", "1 5", "1\n0 5 ", ""},
+    {"equal values are two subsets", "2 1 1", "2\n1 ", ""},
+    {"design example", "3 1 2 3", "2\n3 ", ""},
+    {"zeros", "3 0 0 0", "8\n0 ", ""},
+    {"opposites", "2 -1 1", "2\n0 ", ""},
+    {"negative sums first", "1 -3", "1\n-3 0 ", ""},
+    {"all sums tie", "2 1 2", "1\n0 1 2 3 ", ""},
+    {"later tokens unread", "1 4 99", "1\n0 4 ", ""},
+    {"later garbage unread", "1 4 x\xff", "1\n0 4 ", ""},
+    {"signs and leading zeros", "+3 0005 -0 +1", "2\n0 1 5 6 ", ""},
+    {"every white space", " \t\n\v\f\r2\r\n1\f\v\t-1\n", "2\n0 ", ""},
+    {"large sums exact", "2 2147483648 2147483648", "2\n2147483648 ", ""},
+    {"64-bit limits", "2 " + max + " " + min,
+     "1\n" + min + " -1 0 " + max + " ", ""},
+    {"positive limit", "2 " + max + " -5",
+     "1\n-5 0 9223372036854775802 " + max + " ", ""},
+    {"negative limit", "3 -9223372036854775807 -1 0",
+     "2\n" + min + " -9223372036854775807 -1 0 ", ""},
+
+    // Refusals.
+    {"empty input", "", "", "no count in the input"},
+    {"white space only", " \n\t ", "", "no count in the input"},
+    {"count not a number", "x", "", "count is not a decimal integer: \"x\""},
+    {"count with suffix", "3x 1 2 3", "",
+     "count is not a decimal integer: \"3x\""},
+    {"byte-order mark",
+     "\xef\xbb\xbf"
+     "3 1 2 3",
+     "", "count is not a decimal integer: \"\\xef\\xbb\\xbf3\""},
+    {"lone minus", "-", "", "count is not a decimal integer: \"-\""},
+    {"sign after digits", "1-", "", "count is not a decimal integer: \"1-\""},
+    {"two signs", "+-1", "", "count is not a decimal integer: \"+-1\""},
+    {"count 30", "30", "", "count is outside 0 to 29: \"30\""},
+    {"count -1", "-1 5", "", "count is outside 0 to 29: \"-1\""},
+    {"count beyond 64 bits", "99999999999999999999", "",
+     "count is outside 0 to 29: \"99999999999999999999\""},
+    {"count at 64-bit limit", max, "",
+     "count is outside 0 to 29: \"" + max + "\""},
+    {"value not a number", "3 1 x 5", "",
+     "value 2 of 3 is not a decimal integer: \"x\""},
+    {"last value with suffix", "1 4x", "",
+     "value 1 of 1 is not a decimal integer: \"4x\""},
+    {"exponent", "1 1e3", "", "value 1 of 1 is not a decimal integer: \"1e3\""},
+    {"hexadecimal", "1 0x10", "",
+     "value 1 of 1 is not a decimal integer: \"0x10\""},
+    {"fraction", "1 1.5", "", "value 1 of 1 is not a decimal integer: \"1.5\""},
+    {"non-ASCII digit", "1 \xd9\xa3", "",
+     "value 1 of 1 is not a decimal integer: \"\\xd9\\xa3\""},
+    {"control bytes escaped", "1 \x1b[2J\x01\x7f", "",
+     "value 1 of 1 is not a decimal integer: \"\\x1b[2J\\x01\\x7f\""},
+    {"quotes escaped", "1 \"\\", "",
+     "value 1 of 1 is not a decimal integer: \"\\\"\\\\\""},
+    {"NUL byte", std::string("1 7\0", 4), "",
+     "value 1 of 1 is not a decimal integer: \"7\\x00\""},
+    {"long token shortened", "1 " + repeat("9", 100) + "x", "",
+     "value 1 of 1 is not a decimal integer: \"" + repeat("9", 40) + "\"..."},
+    {"value above 64 bits", "2 1 9223372036854775808", "",
+     "value 2 of 2 is outside the signed 64-bit range: "
+     "\"9223372036854775808\""},
+    {"value below 64 bits", "1 -9223372036854775809", "",
+     "value 1 of 1 is outside the signed 64-bit range: "
+     "\"-9223372036854775809\""},
+    {"input ends", "3 1 2", "", "input ends after 2 of 3 values"},
+    {"no values", "2\n", "", "input ends after 0 of 2 values"},
+    {"positive sums overflow", "3 " + max + " -1 1", "",
+     "value 3 of 3 takes the sum of the positive values above " + max},
+    {"negative sums overflow", "2 -1 " + min, "",
+     "value 2 of 2 takes the sum of the negative values below " + min},
+};
+
+TEST(Program, CaseTable) {
+  // With SUBSET_SUM_MODE_CASES set, also saves each input there, as seeds
+  // for a fuzzer.
+  const char *dir = std::getenv("SUBSET_SUM_MODE_CASES");
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (dir != nullptr) {
+      std::ofstream(std::string(dir) + "/case" + std::to_string(k++),
+                    std::ios::binary)
+          << c.input;
+    }
+    const Result r = run(c.input);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.err, "");
+    } else {
+      expect_refused(r, c.err);
+    }
+  }
+}
+
+TEST(Program, FullTable) {
+  // 2^29 subsets of 1..29 over the sums 0..435; the middle two tie.
+  std::vector<std::int64_t> v;
+  for (int a = 1; a <= 29; ++a) {
+    v.push_back(a);
+  }
+  const Result r = run(input_of(v));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "4559828\n217 218 ");
+}
+
+TEST(Program, MatchesOracleOnRandomLists) {
+  std::mt19937_64 rng(20261220);
+  const std::int64_t big = std::int64_t{1} << 58;
+  for (int trial = 0; trial < 300; ++trial) {
+    const auto size = static_cast<int>(rng() % 17);
+    std::vector<std::int64_t> pool; // values drawn for repeats
+    std::vector<std::int64_t> v;
+    const auto kind = rng() % 4;
+    for (int i = 0; i < size; ++i) {
+      const auto r = static_cast<std::int64_t>(rng() >> 1);
+      switch (kind) {
+      case 0: // small, many ties
+        v.push_back(r % 7 - 3);
+        break;
+      case 1: // medium
+        v.push_back(r % 2001 - 1000);
+        break;
+      case 2: // large, sums stay far from the limits
+        v.push_back(r % big - big / 2);
+        break;
+      default: // a few values repeated
+        if (pool.size() < 3) {
+          pool.push_back(r % 200 - 100);
+        }
+        v.push_back(pool[static_cast<std::size_t>(rng() % pool.size())]);
+      }
+    }
+    SCOPED_TRACE(input_of(v));
+    const Result r = run(input_of(v));
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.out, oracle(v));
+    ASSERT_EQ(r.err, "");
+  }
+}
+
+TEST(Program, Properties) {
+  std::mt19937_64 rng(7);
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<std::int64_t> v(rng() % 14);
+    for (auto &a : v) {
+      a = static_cast<std::int64_t>(rng() % 41) - 20;
+    }
+    SCOPED_TRACE(input_of(v));
+    const Result base = run(input_of(v));
+    ASSERT_EQ(base.status, 0);
+    const auto cut = base.out.find('\n');
+    const std::string best = base.out.substr(0, cut);
+
+    // Order of values changes nothing.
+    auto shuffled = v;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    EXPECT_EQ(run(input_of(shuffled)).out, base.out);
+
+    // Negating the values negates the sums and reverses their order.
+    auto negated = v;
+    for (auto &a : negated) {
+      a = -a;
+    }
+    std::vector<std::string> sums;
+    std::string s;
+    for (const char ch : base.out.substr(cut + 1)) {
+      if (ch == ' ') {
+        sums.push_back(s == "0" ? s : s[0] == '-' ? s.substr(1) : "-" + s);
+        s.clear();
+      } else {
+        s += ch;
+      }
+    }
+    std::reverse(sums.begin(), sums.end());
+    std::string mirrored = best + "\n";
+    for (const auto &x : sums) {
+      mirrored += x + " ";
+    }
+    EXPECT_EQ(run(input_of(negated)).out, mirrored);
+
+    // An added zero doubles every count and keeps the sums.
+    if (v.size() < 29) {
+      auto more = v;
+      more.insert(more.begin() +
+                      static_cast<std::ptrdiff_t>(rng() % (v.size() + 1)),
+                  0);
+      EXPECT_EQ(run(input_of(more)).out,
+                std::to_string(2 * std::stoll(best)) + base.out.substr(cut));
+    }
+  }
+}
+
+TEST(Program, ReadsHugeTokensInBoundedMemory) {
+  // 100 MB in one token or before the count; under an address-space limit a
+  // program that kept whole tokens would run out of memory.
+  const rlim_t limit = sanitized ? 0 : rlim_t{64} << 20;
+  const std::string digits(100u << 20, '7');
+  Call c{"1 " + digits};
+  c.address_space = limit;
+  expect_refused(run(c), "value 1 of 1 is outside the signed 64-bit range: \"" +
+                             std::string(40, '7') + "\"...");
+  c.input = "1 " + std::string(100u << 20, '0') + "42";
+  Result r = run(c);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\n0 42 ");
+  c.input = std::string(100u << 20, ' ') + "3 1 2 3";
+  r = run(c);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "2\n3 ");
+}
+
+TEST(Program, OutOfMemoryIsReported) {
+  if (sanitized) {
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+  }
+  // The powers of two 1..2^21 give 2^22 distinct sums: about 256 MiB of
+  // tally, far beyond a 64 MiB address space.
+  std::vector<std::int64_t> v;
+  for (int i = 0; i < 22; ++i) {
+    v.push_back(std::int64_t{1} << i);
+  }
+  Call c{input_of(v)};
+  c.address_space = rlim_t{64} << 20;
+  const Result r = run(c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory after ", 0), 0u)
+      << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST(Program, ReportsWriteAndReadFailures) {
+  Call c{"3 1 2 3"};
+  c.stdout_path = "/dev/full";
+  expect_refused(run(c),
+                 "cannot write standard output: No space left on device");
+  c.args = {"--help"};
+  expect_refused(run(c),
+                 "cannot write standard output: No space left on device");
+
+  Call dir{};
+  dir.stdin_path = "/";
+  expect_refused(run(dir), "cannot read standard input: Is a directory");
+}
+
+TEST(Program, ClosedPipeEndsTheRun) {
+  // A reader that goes away ends a long report by SIGPIPE, as for any filter.
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  close(p[0]);
+  std::vector<std::int64_t> v;
+  for (int i = 0; i < 16; ++i) {
+    v.push_back(std::int64_t{1} << i);
+  }
+  const std::string path = "/dev/fd/" + std::to_string(p[1]);
+  Call c{input_of(v)};
+  c.stdout_path = path.c_str();
+  const Result r = run(c);
+  close(p[1]);
+  EXPECT_EQ(r.status, 128 + SIGPIPE);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, Options) {
+  Call help{};
+  help.args = {"--help"};
+  help.hold_stdin = true; // none of these may wait for input
+  Result r = run(help);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: subset-sum-mode [--help | --version]\n", 0),
+            0u);
+  EXPECT_NE(r.out.find("Exit status: 0 success, 1 refused input"),
+            std::string::npos);
+  EXPECT_EQ(r.err, "");
+
+  help.args = {"--version"};
+  r = run(help);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "subset-sum-mode " VERSION "\n");
+  EXPECT_EQ(r.err, "");
+
+  Call dashes{"3 1 2 3"};
+  dashes.args = {"--"};
+  r = run(dashes);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "2\n3 ");
+}
+
+TEST(CommandLine, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } table[] = {
+      {{"--hlep"}, "unknown option \"--hlep\""},
+      {{"-h"}, "unknown option \"-h\""},
+      {{"numbers.txt"}, "unexpected argument \"numbers.txt\""},
+      {{"-"}, "unexpected argument \"-\""},
+      {{""}, "unexpected argument \"\""},
+      {{"--help", "x"}, "unexpected argument \"x\""},
+      {{"--", "--help"}, "unexpected argument \"--help\""},
+      {{"--version", "--version"}, "unexpected argument \"--version\""},
+      {{"\x1b]0;x\a"}, "unexpected argument \"\\x1b]0;x\\x07\""},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.err);
+    Call c{};
+    c.args = t.args;
+    c.hold_stdin = true;
+    expect_refused(run(c), t.err + "; try 'subset-sum-mode --help'", 2);
+  }
+}
+
+} // namespace
