@@ -2,6 +2,7 @@
 // from standard input, tallies the sum of every one of the 2^n subsets, and
 // writes the largest count, a line break, then each sum with that count in
 // ascending order, each followed by one space.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -227,12 +228,11 @@ int main(int argc, char **argv) {
     return fail("out of memory after ", M.size(), " distinct sums");
   }
 
-  std::int64_t best = 0;
-  for (const auto &e : M) {
-    if (e.second > best) {
-      best = e.second;
-    }
-  }
+  // M holds at least the empty subset's sum, so it is never empty.
+  const std::int64_t best =
+      std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
+        return a.second < b.second;
+      })->second;
   std::cout << best << '\n';
   for (const auto &e : M) {
     if (e.second == best) {

@@ -18,11 +18,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct Call {
+  explicit Call(std::string in = "") : input(std::move(in)) {}
   std::string input;
   std::vector<std::string> args;
   const char *stdin_path = nullptr;  // read this file instead of input

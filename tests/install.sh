@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix and checks what lands
+# there: the program answers, and the manual page renders without warnings.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+prog=$prefix/bin/subset-sum-mode
+page=$prefix/share/man/man1/subset-sum-mode.1
+test -x "$prog"
+test -f "$page"
+
+out=$(printf '3 1 2 3' | "$prog"; echo .)
+[[ $out == $'2\n3 .' ]] || { echo "installed program answered: ${out%.}" >&2; exit 1; }
+
+warnings=$(groff -man -ww -z "$page" 2>&1)
+[[ -z $warnings ]] || { echo "groff: $warnings" >&2; exit 1; }
+text=$(MANWIDTH=80 man -l "$page" 2>&1)
+for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
+  grep -qx "$section" <<<"$text" || { echo "no section $section" >&2; exit 1; }
+done
+echo "install: program and manual page in place"
