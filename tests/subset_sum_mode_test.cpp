@@ -40,6 +40,7 @@ struct Result {
 
 // Runs the program as a child process and collects what it writes.
 Result run(const Call &c) {
+  signal(SIGPIPE, SIG_IGN); // a program may exit before reading everything
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -130,11 +131,14 @@ Result run(const Call &c) {
 
 Result run(const std::string &input) { return run(Call{input}); }
 
-const bool sanitized =
-#ifdef SANITIZED
-    true;
+// A sanitizer reserves terabytes of address space, so address-space limits
+// cannot apply to a sanitized program.
+#if defined(__SANITIZE_ADDRESS__)
+const bool sanitized = true;
+#elif defined(__has_feature)
+const bool sanitized = __has_feature(address_sanitizer);
 #else
-    false;
+const bool sanitized = false;
 #endif
 
 // Checks a refusal: the given status, nothing on standard output, and the
