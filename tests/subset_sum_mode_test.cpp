@@ -28,6 +28,7 @@ struct Call {
   std::string input;
   std::vector<std::string> args;
   const char *stdin_path = nullptr;  // read this file instead of input
+  int stdin_fd = -1;                 // or this descriptor
   const char *stdout_path = nullptr; // write here instead of a pipe
   bool hold_stdin = false;           // keep the input pipe open to the end
   rlim_t address_space = 0;          // RLIMIT_AS for the program; 0: none
@@ -49,7 +50,9 @@ Result run(const Call &c) {
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
-    const int i = c.stdin_path ? open(c.stdin_path, O_RDONLY) : in[0];
+    const int i = c.stdin_fd >= 0 ? c.stdin_fd
+                  : c.stdin_path  ? open(c.stdin_path, O_RDONLY)
+                                  : in[0];
     const int o = c.stdout_path ? open(c.stdout_path, O_WRONLY) : out[1];
     if (i < 0 || o < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 ||
         dup2(err[1], 2) < 0) {
@@ -85,8 +88,12 @@ Result run(const Call &c) {
   while (open_outputs > 0) {
     pollfd p[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {wfd, POLLOUT, 0}};
     const nfds_t count = wfd >= 0 && sent < c.input.size() ? 3 : 2;
-    if (poll(p, count, 60000) <= 0) {
-      ADD_FAILURE() << "the program wrote nothing for a minute";
+    // A program that hangs is ended by the test's time-out in CTest.
+    if (poll(p, count, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ADD_FAILURE() << "poll: " << std::strerror(errno);
       kill(pid, SIGKILL);
       break;
     }
@@ -450,6 +457,18 @@ TEST(Program, ReportsWriteAndReadFailures) {
   Call dir{};
   dir.stdin_path = "/";
   expect_refused(run(dir), "cannot read standard input: Is a directory");
+
+  // A non-blocking input that runs dry fails to read, after the count.
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  ASSERT_EQ(write(p[1], "2 1 ", 4), 4);
+  ASSERT_EQ(fcntl(p[0], F_SETFL, O_NONBLOCK), 0);
+  Call dry{};
+  dry.stdin_fd = p[0];
+  expect_refused(
+      run(dry), "cannot read standard input: Resource temporarily unavailable");
+  close(p[0]);
+  close(p[1]);
 }
 
 TEST(Program, ClosedPipeEndsTheRun) {
