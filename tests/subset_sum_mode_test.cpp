@@ -217,7 +217,7 @@ const std::vector<Case> cases = {
     {"zero values", "0", "1\n0 ", ""},
     {"one value", "1 5", "1\n0 5 ", ""},
     {"equal values are two subsets", "2 1 1", "2\n1 ", ""},
-    {"design example", "3 1 2 3", "2\n3 ", ""},
+    {"three values", "3 1 2 3", "2\n3 ", ""},
     {"zeros", "3 0 0 0", "8\n0 ", ""},
     {"opposites", "2 -1 1", "2\n0 ", ""},
     {"negative sums first", "1 -3", "1\n-3 0 ", ""},
