@@ -395,14 +395,11 @@ TEST(Program, Properties) {
     EXPECT_EQ(run(input_of(negated)).out, mirrored);
 
     // An added zero doubles every count and keeps the sums.
-    if (v.size() < 29) {
-      auto more = v;
-      more.insert(more.begin() +
-                      static_cast<std::ptrdiff_t>(rng() % (v.size() + 1)),
-                  0);
-      EXPECT_EQ(run(input_of(more)).out,
-                std::to_string(2 * std::stoll(best)) + base.out.substr(cut));
-    }
+    auto more = v;
+    more.insert(
+        more.begin() + static_cast<std::ptrdiff_t>(rng() % (v.size() + 1)), 0);
+    EXPECT_EQ(run(input_of(more)).out,
+              std::to_string(2 * std::stoll(best)) + base.out.substr(cut));
   }
 }
 
