@@ -67,7 +67,7 @@ template <class... T> int fail(const T &...what) {
 
 // A text quoted for a message: at most 40 bytes of it, with quotes,
 // backslashes, control and non-ASCII bytes escaped; "..." marks a cut.
-std::string quoted(const std::string &t, bool cut) {
+std::string quoted(const std::string &t) {
   std::string q = "\"";
   for (std::size_t i = 0; i < t.size() && i < 40; ++i) {
     const auto c = static_cast<unsigned char>(t[i]);
@@ -83,7 +83,7 @@ std::string quoted(const std::string &t, bool cut) {
       q += hex[c & 15];
     }
   }
-  return q + (cut || t.size() > 40 ? "\"..." : "\"");
+  return q + (t.size() > 40 ? "\"..." : "\"");
 }
 
 bool space(int c) {
@@ -94,24 +94,22 @@ bool space(int c) {
 enum Token { End, Number, NotNumber, Outside, Unreadable };
 
 // Reads the next white-space-separated token of standard input into v. Only
-// its first bytes are kept, in head, so a huge token costs no memory.
-Token next(std::int64_t &v, std::string &head, bool &cut) {
+// its first 41 bytes are kept, in head (one more than a message shows, to
+// tell that it was cut), so a huge token costs no memory.
+Token next(std::int64_t &v, std::string &head) {
   int c = std::getchar();
   while (space(c)) {
     c = std::getchar();
   }
   head.clear();
-  cut = false;
   const bool minus = c == '-';
   const std::uint64_t most =
       minus ? std::uint64_t{1} << 63 : std::uint64_t{Limits::max()};
   std::uint64_t m = 0;
   bool digits = false, other = false, big = false;
   for (std::size_t i = 0; c != EOF && !space(c); ++i, c = std::getchar()) {
-    if (head.size() < 40) {
+    if (head.size() <= 40) {
       head += static_cast<char>(c);
-    } else {
-      cut = true;
     }
     if (c >= '0' && c <= '9') {
       const auto d = static_cast<std::uint64_t>(c - '0');
@@ -160,8 +158,8 @@ int main(int argc, char **argv) {
     if (!known || argc > 2) {
       const std::string b = known ? argv[2] : a;
       const bool option = b.size() > 1 && b[0] == '-' && !known;
-      fail(option ? "unknown option " : "unexpected argument ",
-           quoted(b, false), "; try 'subset-sum-mode --help'");
+      fail(option ? "unknown option " : "unexpected argument ", quoted(b),
+           "; try 'subset-sum-mode --help'");
       return 2;
     }
     if (a != "--") {
@@ -173,19 +171,18 @@ int main(int argc, char **argv) {
   }
 
   std::string t;
-  bool cut = false;
-  switch (next(n, t, cut)) {
+  switch (next(n, t)) {
   case Number:
     if (n >= 0 && n <= 29) {
       break;
     }
     [[fallthrough]];
   case Outside:
-    return fail("count is outside 0 to 29: ", quoted(t, cut));
+    return fail("count is outside 0 to 29: ", quoted(t));
   case End:
     return fail("no count in the input");
   case NotNumber:
-    return fail("count is not a decimal integer: ", quoted(t, cut));
+    return fail("count is not a decimal integer: ", quoted(t));
   case Unreadable:
     return fail("cannot read standard input: ", std::strerror(errno));
   }
@@ -194,17 +191,17 @@ int main(int argc, char **argv) {
   // the positive ones; both must stay within the signed 64-bit range.
   std::int64_t up = 0, down = 0;
   for (int k = 1; k <= n; ++k) {
-    switch (next(A[k], t, cut)) {
+    switch (next(A[k], t)) {
     case Number:
       break;
     case End:
       return fail("input ends after ", k - 1, " of ", n, " values");
     case Outside:
       return fail("value ", k, " of ", n,
-                  " is outside the signed 64-bit range: ", quoted(t, cut));
+                  " is outside the signed 64-bit range: ", quoted(t));
     case NotNumber:
       return fail("value ", k, " of ", n,
-                  " is not a decimal integer: ", quoted(t, cut));
+                  " is not a decimal integer: ", quoted(t));
     case Unreadable:
       return fail("cannot read standard input: ", std::strerror(errno));
     }

@@ -6,6 +6,7 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
+fail() { echo "install: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 prog=$prefix/bin/subset-sum-mode
 page=$prefix/share/man/man1/subset-sum-mode.1
@@ -13,12 +14,12 @@ test -x "$prog"
 test -f "$page"
 
 out=$(printf '3 1 2 3' | "$prog"; echo .)
-[[ $out == $'2\n3 .' ]] || { echo "installed program answered: ${out%.}" >&2; exit 1; }
+[[ $out == $'2\n3 .' ]] || fail "installed program answered: ${out%.}"
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
-[[ -z $warnings ]] || { echo "groff: $warnings" >&2; exit 1; }
+[[ -z $warnings ]] || fail "groff: $warnings"
 text=$(MANWIDTH=80 man -l "$page" 2>&1)
 for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
-  grep -qx "$section" <<<"$text" || { echo "no section $section" >&2; exit 1; }
+  grep -qx "$section" <<<"$text" || fail "no section $section"
 done
 echo "install: program and manual page in place"

@@ -80,12 +80,12 @@ Result run(const Call &c) {
   Result r;
   std::size_t sent = 0;
   int wfd = in[1];
-  if (!c.hold_stdin && c.input.empty()) {
-    close(wfd);
-    wfd = -1;
-  }
   int open_outputs = 2;
   while (open_outputs > 0) {
+    if (wfd >= 0 && sent == c.input.size() && !c.hold_stdin) {
+      close(wfd); // end of input
+      wfd = -1;
+    }
     pollfd p[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {wfd, POLLOUT, 0}};
     const nfds_t count = wfd >= 0 && sent < c.input.size() ? 3 : 2;
     // A program that hangs is ended by the test's time-out in CTest.
@@ -114,14 +114,11 @@ Result run(const Call &c) {
     if (count == 3 && p[2].revents) {
       const ssize_t put =
           write(wfd, c.input.data() + sent, c.input.size() - sent);
-      if (put > 0) {
+      if (put < 0) {
+        close(wfd); // the program stopped reading
+        wfd = -1;
+      } else {
         sent += static_cast<std::size_t>(put);
-      }
-      if (put < 0 || sent == c.input.size()) {
-        if (!c.hold_stdin || put < 0) {
-          close(wfd);
-          wfd = -1;
-        }
       }
     }
   }
