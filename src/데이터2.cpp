@@ -7,11 +7,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <new>
 #include <string>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #ifndef SUBSET_SUM_MODE_VERSION
 #define SUBSET_SUM_MODE_VERSION "unknown"
@@ -137,6 +143,85 @@ Token next(std::int64_t &v, std::string &head) {
   return Number;
 }
 
+#ifdef __linux__
+// The first number in a file, after the first occurrence of key if one is
+// given; 0 where there is none.
+std::uint64_t number_in(const std::string &path, const char *key = nullptr) {
+  std::ifstream in(path);
+  std::string word;
+  while (key != nullptr && in >> word && word != key) {
+  }
+  std::uint64_t v = 0;
+  return in >> v ? v : 0;
+}
+
+// The least room (limit less usage) that a memory cgroup at path or at any
+// of its ancestors leaves below the controller's mount at root; ~0 if none.
+std::uint64_t cgroup_room(const std::string &root, std::string path,
+                          const char *limit, const char *current) {
+  std::uint64_t room = ~std::uint64_t{0};
+  for (;;) {
+    const std::string dir = root + path + (path.back() == '/' ? "" : "/");
+    const std::uint64_t max = number_in(dir + limit); // 0 also for "max"
+    if (max != 0) {
+      room = std::min(room, max - std::min(max, number_in(dir + current)));
+    }
+    if (path == "/") {
+      return room;
+    }
+    path.erase(std::max<std::size_t>(path.rfind('/'), 1));
+  }
+}
+#endif
+
+// Linux overcommits memory: a tally larger than the machine can hold would
+// not fail to allocate; the kernel would kill the process later. So the run
+// takes a budget now, the least of the memory available, the room that its
+// cgroup leaves (either layout) and an address-space limit already set, and
+// makes it its own address-space limit, where the tally's allocations fail.
+// Returns the budget in bytes, or 0 where none can be read.
+std::uint64_t limit_memory() {
+#ifdef __linux__
+  const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const std::uint64_t used = number_in("/proc/self/statm") * page;
+  std::string v1 = "/", v2 = "/", line;
+  for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
+    const auto kind = line.find(':') + 1, path = line.find(':', kind) + 1;
+    if (path == 0 || path == line.size()) {
+      continue;
+    }
+    if (path == kind + 1) {
+      v2 = line.substr(path);
+    } else if (line.compare(kind, path - kind - 1, "memory") == 0) {
+      v1 = line.substr(path);
+    }
+  }
+  rlimit r{};
+  getrlimit(RLIMIT_AS, &r);
+  const std::uint64_t none = ~std::uint64_t{0};
+  const std::uint64_t available = number_in("/proc/meminfo", "MemAvailable:");
+  const std::uint64_t budget = std::min(
+      {available ? available * 1024 : none,
+       cgroup_room("/sys/fs/cgroup", v2, "memory.max", "memory.current"),
+       cgroup_room("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes",
+                   "memory.usage_in_bytes"),
+       r.rlim_cur == RLIM_INFINITY ? none
+                                   : r.rlim_cur - std::min(used, r.rlim_cur),
+       // no more than this process can address
+       std::uint64_t{SIZE_MAX} - std::min<std::uint64_t>(used, SIZE_MAX)});
+  if (used == 0 || budget == std::uint64_t{SIZE_MAX} - used) {
+    return 0; // nothing that could be read
+  }
+  if (used + budget < r.rlim_cur) {
+    r.rlim_cur = static_cast<rlim_t>(used + budget);
+    setrlimit(RLIMIT_AS, &r);
+  }
+  return budget;
+#else
+  return 0;
+#endif
+}
+
 // Flushes standard output and reports whether everything written reached it.
 int finish() {
   errno = 0;
@@ -218,11 +303,19 @@ int main(int argc, char **argv) {
     (A[k] > 0 ? up : down) += A[k];
   }
 
+  // The message's end is made now: once memory has run out, nothing more
+  // may be allocated.
+  char room[40] = "";
+  if (const std::uint64_t b = limit_memory()) {
+    const bool gib = b >= std::uint64_t{1} << 30;
+    std::snprintf(room, sizeof room, " (%.1f %s available)",
+                  static_cast<double>(b) / (gib ? 1 << 30 : 1 << 20),
+                  gib ? "GiB" : "MiB");
+  }
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
-    // Nothing here may allocate: the message goes straight to the stream.
-    return fail("out of memory after ", M.size(), " distinct sums");
+    return fail("out of memory after ", M.size(), " distinct sums", room);
   }
 
   // M holds at least the empty subset's sum, so it is never empty.

@@ -1,27 +1,60 @@
 // End-to-end tests: the built program, bytes in on standard input, exact
 // bytes, standard error and exit status out.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// What the program under test was built for, from its file's first bytes:
+// a Windows executable ("MZ") or a 32-bit ELF one.
+struct Target {
+  bool windows = false, bits32 = false;
+};
+const Target target = [] {
+  char head[5] = {};
+  std::ifstream(PROGRAM, std::ios::binary).read(head, sizeof head);
+  return Target{head[0] == 'M' && head[1] == 'Z', head[4] == 1};
+}();
+
+// Expected text as the program's text streams write it: on Windows, a line
+// break is CR LF.
+std::string text(const std::string &s) {
+  std::string t;
+  for (const char c : s) {
+    t += c == '\n' && target.windows ? "\r\n" : std::string(1, c);
+  }
+  return t;
+}
+
+// Why a test cannot run against this program, or "" if it can.
+std::string needs_posix() {
+  return target.windows ? "Windows has no such facility" : "";
+}
 
 struct Call {
   explicit Call(std::string in = "") : input(std::move(in)) {}
@@ -31,7 +64,9 @@ struct Call {
   int stdin_fd = -1;                 // or this descriptor
   const char *stdout_path = nullptr; // write here instead of a pipe
   bool hold_stdin = false;           // keep the input pipe open to the end
+  int deadline = 0;                  // seconds before it is killed; 0: none
   rlim_t address_space = 0;          // RLIMIT_AS for the program; 0: none
+  std::function<bool()> in_child;    // run in the child before the program
 };
 
 struct Result {
@@ -65,12 +100,20 @@ Result run(const Call &c) {
       const rlimit r{c.address_space, c.address_space};
       setrlimit(RLIMIT_AS, &r);
     }
-    std::vector<char *> argv{const_cast<char *>(PROGRAM)};
+    if (c.in_child && !c.in_child()) {
+      _exit(124);
+    }
+    std::vector<char *> argv;
+    if (*LAUNCHER != '\0') {
+      setenv("WINEDEBUG", "-all", 0); // no diagnostics of its own on stderr
+      argv.push_back(const_cast<char *>(LAUNCHER));
+    }
+    argv.push_back(const_cast<char *>(PROGRAM));
     for (const auto &a : c.args) {
       argv.push_back(const_cast<char *>(a.c_str()));
     }
     argv.push_back(nullptr);
-    execv(PROGRAM, argv.data());
+    execv(argv[0], argv.data());
     _exit(126);
   }
   close(in[0]);
@@ -81,6 +124,10 @@ Result run(const Call &c) {
   std::size_t sent = 0;
   int wfd = in[1];
   int open_outputs = 2;
+  // A program that hangs is ended by the deadline, if any, or else by the
+  // test's time-out in CTest.
+  const int limit = c.deadline ? c.deadline : c.hold_stdin ? DEADLINE : 0;
+  const auto start = std::chrono::steady_clock::now();
   while (open_outputs > 0) {
     if (wfd >= 0 && sent == c.input.size() && !c.hold_stdin) {
       close(wfd); // end of input
@@ -88,8 +135,21 @@ Result run(const Call &c) {
     }
     pollfd p[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {wfd, POLLOUT, 0}};
     const nfds_t count = wfd >= 0 && sent < c.input.size() ? 3 : 2;
-    // A program that hangs is ended by the test's time-out in CTest.
-    if (poll(p, count, -1) < 0) {
+    int wait = -1;
+    if (limit != 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      wait = static_cast<int>(std::max<std::int64_t>(
+          0, std::int64_t{limit} * 1000 - spent.count()));
+    }
+    const int ready = poll(p, count, wait);
+    if (ready == 0) {
+      ADD_FAILURE() << "still running after " << limit
+                    << " s: is it waiting for standard input?";
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (ready < 0) {
       if (errno == EINTR) {
         continue;
       }
@@ -150,7 +210,7 @@ const bool sanitized = false;
 void expect_refused(const Result &r, const std::string &line, int status = 1) {
   EXPECT_EQ(r.status, status);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "subset-sum-mode: " + line + "\n");
+  EXPECT_EQ(r.err, text("subset-sum-mode: " + line + "\n"));
 }
 
 // Writes the report for a tally, as the program must.
@@ -268,6 +328,10 @@ const std::vector<Case> cases = {
      "value 1 of 1 is not a decimal integer: \"7\\x00\""},
     {"long token shortened", "1 " + repeat("9", 100) + "x", "",
      "value 1 of 1 is not a decimal integer: \"" + repeat("9", 40) + "\"..."},
+    {"token of 40 bytes whole", "1 " + repeat("9", 39) + "x", "",
+     "value 1 of 1 is not a decimal integer: \"" + repeat("9", 39) + "x\""},
+    {"token of 41 bytes cut", "1 " + repeat("9", 40) + "x", "",
+     "value 1 of 1 is not a decimal integer: \"" + repeat("9", 40) + "\"..."},
     {"value above 64 bits", "2 1 9223372036854775808", "",
      "value 2 of 2 is outside the signed 64-bit range: "
      "\"9223372036854775808\""},
@@ -297,7 +361,7 @@ TEST(Program, CaseTable) {
     const Result r = run(c.input);
     if (c.err.empty()) {
       EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.out, text(c.out));
       EXPECT_EQ(r.err, "");
     } else {
       expect_refused(r, c.err);
@@ -313,7 +377,7 @@ TEST(Program, FullTable) {
   }
   const Result r = run(input_of(v));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "4559828\n217 218 ");
+  EXPECT_EQ(r.out, text("4559828\n217 218 "));
 }
 
 TEST(Program, MatchesOracleOnRandomLists) {
@@ -346,7 +410,7 @@ TEST(Program, MatchesOracleOnRandomLists) {
     SCOPED_TRACE(input_of(v));
     const Result r = run(input_of(v));
     ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.out, oracle(v));
+    ASSERT_EQ(r.out, text(oracle(v)));
     ASSERT_EQ(r.err, "");
   }
 }
@@ -361,7 +425,8 @@ TEST(Program, Properties) {
     SCOPED_TRACE(input_of(v));
     const Result base = run(input_of(v));
     ASSERT_EQ(base.status, 0);
-    const auto cut = base.out.find('\n');
+    const std::string eol = text("\n");
+    const auto cut = base.out.find(eol);
     const std::string best = base.out.substr(0, cut);
 
     // Order of values changes nothing.
@@ -376,7 +441,7 @@ TEST(Program, Properties) {
     }
     std::vector<std::string> sums;
     std::string s;
-    for (const char ch : base.out.substr(cut + 1)) {
+    for (const char ch : base.out.substr(cut + eol.size())) {
       if (ch == ' ') {
         sums.push_back(s == "0" ? s : s[0] == '-' ? s.substr(1) : "-" + s);
         s.clear();
@@ -385,7 +450,7 @@ TEST(Program, Properties) {
       }
     }
     std::reverse(sums.begin(), sums.end());
-    std::string mirrored = best + "\n";
+    std::string mirrored = best + eol;
     for (const auto &x : sums) {
       mirrored += x + " ";
     }
@@ -400,10 +465,25 @@ TEST(Program, Properties) {
   }
 }
 
+TEST(Program, WindowsTextMode) {
+  // Windows text streams read CR LF as a line feed and end the input at a
+  // Ctrl-Z byte; elsewhere Ctrl-Z is a byte like any other.
+  Result r = run("2\r\n1\r\n1\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, text("2\n1 "));
+  r = run("2 1\x1a 2");
+  if (target.windows) {
+    expect_refused(r, "input ends after 1 of 2 values");
+  } else {
+    expect_refused(r, "value 1 of 2 is not a decimal integer: \"1\\x1a\"");
+  }
+}
+
 TEST(Program, ReadsHugeTokensInBoundedMemory) {
   // 100 MB in one token or before the count; under an address-space limit a
-  // program that kept whole tokens would run out of memory.
-  const rlim_t limit = sanitized ? 0 : rlim_t{64} << 20;
+  // program that kept whole tokens would run out of memory. Where no such
+  // limit can be set (a sanitizer, Windows), only the answers are checked.
+  const rlim_t limit = sanitized || target.windows ? 0 : rlim_t{64} << 20;
   const std::string digits(100u << 20, '7');
   Call c{"1 " + digits};
   c.address_space = limit;
@@ -412,34 +492,160 @@ TEST(Program, ReadsHugeTokensInBoundedMemory) {
   c.input = "1 " + std::string(100u << 20, '0') + "42";
   Result r = run(c);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "1\n0 42 ");
+  EXPECT_EQ(r.out, text("1\n0 42 "));
   c.input = std::string(100u << 20, ' ') + "3 1 2 3";
   r = run(c);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "2\n3 ");
+  EXPECT_EQ(r.out, text("2\n3 "));
+}
+
+// The input of the first k powers of two: 2^k distinct sums, a tally of
+// about 64 bytes each.
+std::string powers_of_two(int k) {
+  std::vector<std::int64_t> v;
+  for (int i = 0; i < k; ++i) {
+    v.push_back(std::int64_t{1} << i);
+  }
+  return input_of(v);
+}
+
+// Checks a run that ran out of memory, and the budget it names, if any.
+void expect_out_of_memory(const Result &r, const std::string &budget) {
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::regex_match(
+      r.err, std::regex("subset-sum-mode: out of memory after [0-9]+ "
+                        "distinct sums" +
+                        budget + "\n")))
+      << r.err;
 }
 
 TEST(Program, OutOfMemoryIsReported) {
   if (sanitized) {
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
   }
-  // The powers of two 1..2^21 give 2^22 distinct sums: about 256 MiB of
-  // tally, far beyond a 64 MiB address space.
-  std::vector<std::int64_t> v;
-  for (int i = 0; i < 22; ++i) {
-    v.push_back(std::int64_t{1} << i);
+  if (!needs_posix().empty()) {
+    GTEST_SKIP() << needs_posix() << ": no address-space limit";
   }
-  Call c{input_of(v)};
+  // 2^22 distinct sums: about 256 MiB of tally, far beyond 64 MiB of
+  // address space, which is then the budget, less what the program uses.
+  Call c{powers_of_two(22)};
   c.address_space = rlim_t{64} << 20;
-  const Result r = run(c);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory after ", 0), 0u)
-      << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  expect_out_of_memory(run(c), " \\([0-9.]+ MiB available\\)");
+}
+
+TEST(Program, OutOfMemoryBeyondAddressSpace) {
+  if (!target.bits32) {
+    GTEST_SKIP() << "only a 32-bit program runs out of address space here";
+  }
+  // 2^27 distinct sums: about 6 GiB of tally, beyond 4 GiB of addresses.
+  expect_out_of_memory(run(powers_of_two(27)), "( \\(.*\\))?");
+}
+
+// Makes this process's mounts its own, so that what it mounts next is
+// seen by it and its children only.
+bool private_mounts() {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool write_file(const std::string &path, const std::string &content) {
+  return static_cast<bool>(std::ofstream(path) << content);
+}
+
+TEST(Program, MemoryBudget) {
+  if (sanitized) {
+    GTEST_SKIP() << "a sanitizer reserves more address space than a budget";
+  }
+  if (!needs_posix().empty()) {
+    GTEST_SKIP() << needs_posix() << ": no mount namespaces";
+  }
+  const pid_t probe = fork();
+  if (probe == 0) {
+    _exit(private_mounts() ? 0 : errno);
+  }
+  int status = 0;
+  waitpid(probe, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    GTEST_SKIP() << "no private mount namespace: "
+                 << std::strerror(WEXITSTATUS(status));
+  }
+
+  // /proc/meminfo as it is, but for MemAvailable.
+  const auto meminfo = [](const std::string &available) {
+    std::ifstream in("/proc/meminfo");
+    std::ostringstream copy;
+    for (std::string line; std::getline(in, line);) {
+      copy << (line.rfind("MemAvailable:", 0) == 0
+                   ? "MemAvailable:   " + available + " kB"
+                   : line)
+           << '\n';
+    }
+    char path[] = "/tmp/subset-sum-mode-meminfo-XXXXXX";
+    close(mkstemp(path));
+    write_file(path, copy.str());
+    return std::string(path);
+  };
+  const std::string small = meminfo("65536"), ample = meminfo("1048576");
+  const std::string mib64 = std::to_string(64u << 20);
+  const auto fake_meminfo = [](const std::string &path) {
+    return [path] {
+      return private_mounts() && mount(path.c_str(), "/proc/meminfo", nullptr,
+                                       MS_BIND, nullptr) == 0;
+    };
+  };
+  // A cgroup file system of one group, whose limit leaves 64 MiB.
+  const auto fake_cgroup = [&](const std::string &dir, const char *limit,
+                               const char *usage) {
+    return [=] {
+      const std::string root = "/sys/fs/cgroup/" + dir;
+      return private_mounts() &&
+             mount("none", "/sys/fs/cgroup", "tmpfs", 0, nullptr) == 0 &&
+             (dir.empty() || mkdir(root.c_str(), 0755) == 0) &&
+             write_file(root + limit, "1" + mib64) &&
+             write_file(root + usage, "1" + std::string(mib64.size(), '0'));
+    };
+  };
+  const struct {
+    const char *name;
+    std::function<bool()> view;
+    bool fits;
+  } views[] = {
+      {"64 MiB available", fake_meminfo(small), false},
+      {"1 GiB available", fake_meminfo(ample), true},
+      {"cgroup v2 leaves 64 MiB",
+       fake_cgroup("", "memory.max", "memory.current"), false},
+      {"cgroup v1 leaves 64 MiB",
+       fake_cgroup("memory/", "memory.limit_in_bytes", "memory.usage_in_bytes"),
+       false},
+  };
+  for (const auto &v : views) {
+    SCOPED_TRACE(v.name);
+    // 2^22 distinct sums: about 256 MiB of tally.
+    Call c{powers_of_two(22)};
+    c.in_child = [&v] {
+      rlimit r{};
+      getrlimit(RLIMIT_AS, &r);
+      r.rlim_cur = r.rlim_max; // no address-space limit of the caller's
+      return setrlimit(RLIMIT_AS, &r) == 0 && v.view();
+    };
+    const Result r = run(c);
+    if (v.fits) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.substr(0, 4), "1\n0 ");
+    } else {
+      expect_out_of_memory(r, " \\(64\\.0 MiB available\\)");
+    }
+  }
+  unlink(small.c_str());
+  unlink(ample.c_str());
 }
 
 TEST(Program, ReportsWriteAndReadFailures) {
+  if (!needs_posix().empty()) {
+    GTEST_SKIP() << needs_posix() << ": no /dev/full or non-blocking pipes";
+  }
   Call c{"3 1 2 3"};
   c.stdout_path = "/dev/full";
   expect_refused(run(c),
@@ -466,21 +672,29 @@ TEST(Program, ReportsWriteAndReadFailures) {
 }
 
 TEST(Program, ClosedPipeEndsTheRun) {
+  if (!needs_posix().empty()) {
+    GTEST_SKIP() << needs_posix() << ": no SIGPIPE";
+  }
   // A reader that goes away ends a long report by SIGPIPE, as for any filter.
   int p[2];
   ASSERT_EQ(pipe(p), 0);
   close(p[0]);
-  std::vector<std::int64_t> v;
-  for (int i = 0; i < 16; ++i) {
-    v.push_back(std::int64_t{1} << i);
-  }
   const std::string path = "/dev/fd/" + std::to_string(p[1]);
-  Call c{input_of(v)};
+  Call c{powers_of_two(16)};
   c.stdout_path = path.c_str();
   const Result r = run(c);
   close(p[1]);
   EXPECT_EQ(r.status, 128 + SIGPIPE);
   EXPECT_EQ(r.err, "");
+}
+
+TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
+  // The guard of the calls that must not read standard input: a call that
+  // reads it anyway fails, and does not hang the suite.
+  Call c{};
+  c.hold_stdin = true;
+  c.deadline = 1;
+  EXPECT_NONFATAL_FAILURE(run(c), "still running after 1 s");
 }
 
 TEST(CommandLine, Options) {
@@ -489,8 +703,9 @@ TEST(CommandLine, Options) {
   help.hold_stdin = true; // none of these may wait for input
   Result r = run(help);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: subset-sum-mode [--help | --version]\n", 0),
-            0u);
+  EXPECT_EQ(
+      r.out.rfind(text("Usage: subset-sum-mode [--help | --version]\n"), 0),
+      0u);
   EXPECT_NE(r.out.find("Exit status: 0 success, 1 refused input"),
             std::string::npos);
   EXPECT_EQ(r.err, "");
@@ -498,14 +713,14 @@ TEST(CommandLine, Options) {
   help.args = {"--version"};
   r = run(help);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "subset-sum-mode " VERSION "\n");
+  EXPECT_EQ(r.out, text("subset-sum-mode " VERSION "\n"));
   EXPECT_EQ(r.err, "");
 
   Call dashes{"3 1 2 3"};
   dashes.args = {"--"};
   r = run(dashes);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "2\n3 ");
+  EXPECT_EQ(r.out, text("2\n3 "));
 }
 
 TEST(CommandLine, UsageErrors) {

@@ -1,5 +1,0 @@
-# Run by CPack on its staging tree: gzips the manual pages, as Debian wants.
-file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.1")
-foreach(page IN LISTS pages)
-  execute_process(COMMAND gzip -9n "${page}" COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
