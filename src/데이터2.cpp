@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <new>
+#include <sstream>
 #include <string>
 
 #ifdef __linux__
@@ -151,8 +153,9 @@ std::uint64_t number_in(const std::string &path, const char *key = nullptr) {
   std::string word;
   while (key != nullptr && in >> word && word != key) {
   }
-  std::uint64_t v = 0;
-  return in >> v ? v : 0;
+  std::uint64_t v = 0; // also where there is no number
+  in >> v;
+  return v;
 }
 
 // The least room (limit less usage) that a memory cgroup at path or at any
@@ -186,33 +189,36 @@ std::uint64_t limit_memory() {
   const std::uint64_t used = number_in("/proc/self/statm") * page;
   std::string v1 = "/", v2 = "/", line;
   for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
-    const auto kind = line.find(':') + 1, path = line.find(':', kind) + 1;
-    if (path == 0 || path == line.size()) {
+    // "id:controllers:path", with no controllers named for v2
+    const auto first = line.find(':');
+    const auto second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos ||
+        second + 1 == line.size()) {
       continue;
     }
-    if (path == kind + 1) {
-      v2 = line.substr(path);
-    } else if (line.compare(kind, path - kind - 1, "memory") == 0) {
-      v1 = line.substr(path);
+    const std::string kind = line.substr(first + 1, second - first - 1);
+    if (kind.empty() || kind == "memory") {
+      (kind.empty() ? v2 : v1) = line.substr(second + 1);
     }
   }
   rlimit r{};
   getrlimit(RLIMIT_AS, &r);
   const std::uint64_t none = ~std::uint64_t{0};
-  const std::uint64_t available = number_in("/proc/meminfo", "MemAvailable:");
+  const std::uint64_t set = r.rlim_cur == RLIM_INFINITY ? none : r.rlim_cur;
+  // No more than this process can address.
+  const std::uint64_t addressable =
+      SIZE_MAX - std::min<std::uint64_t>(used, SIZE_MAX);
+  const std::uint64_t kib = number_in("/proc/meminfo", "MemAvailable:");
   const std::uint64_t budget = std::min(
-      {available ? available * 1024 : none,
+      {kib ? kib * 1024 : none,
        cgroup_room("/sys/fs/cgroup", v2, "memory.max", "memory.current"),
        cgroup_room("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes",
                    "memory.usage_in_bytes"),
-       r.rlim_cur == RLIM_INFINITY ? none
-                                   : r.rlim_cur - std::min(used, r.rlim_cur),
-       // no more than this process can address
-       std::uint64_t{SIZE_MAX} - std::min<std::uint64_t>(used, SIZE_MAX)});
-  if (used == 0 || budget == std::uint64_t{SIZE_MAX} - used) {
+       set - std::min(used, set), addressable});
+  if (used == 0 || budget == addressable) {
     return 0; // nothing that could be read
   }
-  if (used + budget < r.rlim_cur) {
+  if (used + budget < set) {
     r.rlim_cur = static_cast<rlim_t>(used + budget);
     setrlimit(RLIMIT_AS, &r);
   }
@@ -305,17 +311,18 @@ int main(int argc, char **argv) {
 
   // The message's end is made now: once memory has run out, nothing more
   // may be allocated.
-  char room[40] = "";
+  std::ostringstream room;
   if (const std::uint64_t b = limit_memory()) {
     const bool gib = b >= std::uint64_t{1} << 30;
-    std::snprintf(room, sizeof room, " (%.1f %s available)",
-                  static_cast<double>(b) / (gib ? 1 << 30 : 1 << 20),
-                  gib ? "GiB" : "MiB");
+    room << std::fixed << std::setprecision(1) << " ("
+         << static_cast<double>(b) / (gib ? 1 << 30 : 1 << 20)
+         << (gib ? " GiB" : " MiB") << " available)";
   }
+  const std::string budget = room.str();
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
-    return fail("out of memory after ", M.size(), " distinct sums", room);
+    return fail("out of memory after ", M.size(), " distinct sums", budget);
   }
 
   // M holds at least the empty subset's sum, so it is never empty.

@@ -29,4 +29,12 @@ dpkg-deb -x "$deb" "$out/root"
 [[ $("$out/root/usr/bin/subset-sum-mode" --version) == "subset-sum-mode $version" ]] ||
   fail "unpacked program does not say its version"
 gzip -t "$out/root/usr/share/man/man1/subset-sum-mode.1.gz"
-echo "package: $(basename "$deb") holds the program and its manual page"
+
+doc=$out/root/usr/share/doc/subset-sum-mode
+grep -qx 'License: Expat' "$doc/copyright" || fail "copyright names no Expat licence"
+grep -q 'Permission is hereby granted' "$doc/copyright" || fail "copyright lacks the licence text"
+# The changelog is Debian's format, and its newest entry is this version.
+changes=$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version 2>&1) ||
+  fail "changelog does not parse: $changes"
+[[ $changes == "$version" ]] || fail "changelog's newest entry is $changes"
+echo "package: $(basename "$deb") holds the program, its manual page, copyright and changelog"
