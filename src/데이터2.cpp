@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iomanip>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -73,9 +72,10 @@ template <class... T> int fail(const T &...what) {
   return 1;
 }
 
-// A text quoted for a message: at most 40 bytes of it, with quotes,
-// backslashes, control and non-ASCII bytes escaped; "..." marks a cut.
-std::string quoted(const std::string &t) {
+// A text quoted for a message (not std::quoted, which ADL would find): at most
+// 40 bytes of it, with quotes, backslashes, control and non-ASCII bytes
+// escaped; "..." marks a cut.
+std::string quote(const std::string &t) {
   std::string q = "\"";
   for (std::size_t i = 0; i < t.size() && i < 40; ++i) {
     const auto c = static_cast<unsigned char>(t[i]);
@@ -249,7 +249,7 @@ int main(int argc, char **argv) {
     if (!known || argc > 2) {
       const std::string b = known ? argv[2] : a;
       const bool option = b.size() > 1 && b[0] == '-' && !known;
-      fail(option ? "unknown option " : "unexpected argument ", quoted(b),
+      fail(option ? "unknown option " : "unexpected argument ", quote(b),
            "; try 'subset-sum-mode --help'");
       return 2;
     }
@@ -269,11 +269,11 @@ int main(int argc, char **argv) {
     }
     [[fallthrough]];
   case Outside:
-    return fail("count is outside 0 to 29: ", quoted(t));
+    return fail("count is outside 0 to 29: ", quote(t));
   case End:
     return fail("no count in the input");
   case NotNumber:
-    return fail("count is not a decimal integer: ", quoted(t));
+    return fail("count is not a decimal integer: ", quote(t));
   case Unreadable:
     return fail("cannot read standard input: ", std::strerror(errno));
   }
@@ -289,10 +289,10 @@ int main(int argc, char **argv) {
       return fail("input ends after ", k - 1, " of ", n, " values");
     case Outside:
       return fail("value ", k, " of ", n,
-                  " is outside the signed 64-bit range: ", quoted(t));
+                  " is outside the signed 64-bit range: ", quote(t));
     case NotNumber:
       return fail("value ", k, " of ", n,
-                  " is not a decimal integer: ", quoted(t));
+                  " is not a decimal integer: ", quote(t));
     case Unreadable:
       return fail("cannot read standard input: ", std::strerror(errno));
     }
@@ -314,7 +314,8 @@ int main(int argc, char **argv) {
   std::ostringstream room;
   if (const std::uint64_t b = limit_memory()) {
     const bool gib = b >= std::uint64_t{1} << 30;
-    room << std::fixed << std::setprecision(1) << " ("
+    room.precision(1);
+    room << std::fixed << " ("
          << static_cast<double>(b) / (gib ? 1 << 30 : 1 << 20)
          << (gib ? " GiB" : " MiB") << " available)";
   }
