@@ -175,7 +175,6 @@ std::uint64_t cgroup_room(const std::string &root, std::string path,
     path.erase(std::max<std::size_t>(path.rfind('/'), 1));
   }
 }
-#endif
 
 // Linux overcommits memory: a tally larger than the machine can hold would
 // not fail to allocate; the kernel would kill the process later. So the run
@@ -184,7 +183,6 @@ std::uint64_t cgroup_room(const std::string &root, std::string path,
 // makes it its own address-space limit, where the tally's allocations fail.
 // Returns the budget in bytes, or 0 where none can be read.
 std::uint64_t limit_memory() {
-#ifdef __linux__
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   const std::uint64_t used = number_in("/proc/self/statm") * page;
   std::string v1 = "/", v2 = "/", line;
@@ -223,10 +221,12 @@ std::uint64_t limit_memory() {
     setrlimit(RLIMIT_AS, &r);
   }
   return budget;
-#else
-  return 0;
-#endif
 }
+#else
+// Elsewhere allocation failure is the only limit (Windows does not
+// overcommit).
+std::uint64_t limit_memory() { return 0; }
+#endif
 
 // Flushes standard output and reports whether everything written reached it.
 int finish() {
