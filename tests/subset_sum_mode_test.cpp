@@ -587,7 +587,6 @@ TEST(Program, MemoryBudget) {
     return std::string(path);
   };
   const std::string small = meminfo("65536"), ample = meminfo("1048576");
-  const std::string mib64 = std::to_string(64u << 20);
   const auto fake_meminfo = [](const std::string &path) {
     return [path] {
       return private_mounts() && mount(path.c_str(), "/proc/meminfo", nullptr,
@@ -595,15 +594,16 @@ TEST(Program, MemoryBudget) {
     };
   };
   // A cgroup file system of one group, whose limit leaves 64 MiB.
-  const auto fake_cgroup = [&](const std::string &dir, const char *limit,
-                               const char *usage) {
+  const auto fake_cgroup = [](const std::string &dir, const char *limit,
+                              const char *usage) {
     return [=] {
       const std::string root = "/sys/fs/cgroup/" + dir;
       return private_mounts() &&
              mount("none", "/sys/fs/cgroup", "tmpfs", 0, nullptr) == 0 &&
              (dir.empty() || mkdir(root.c_str(), 0755) == 0) &&
-             write_file(root + limit, "1" + mib64) &&
-             write_file(root + usage, "1" + std::string(mib64.size(), '0'));
+             write_file(root + limit,
+                        std::to_string(100'000'000 + (64 << 20))) &&
+             write_file(root + usage, "100000000");
     };
   };
   const struct {
