@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Starts (start) or stops (stop) a lasting Wine server for the tests that run
-# a Windows program under the launcher $2. Without one, each call's Wine
-# would start a server that keeps the call's output pipes open for seconds
-# after it ends; the first start also sets up the Wine prefix, once.
+# wine-server.sh start|stop LAUNCHER PREFIX: starts or stops a lasting Wine
+# server for the tests that run a Windows program under LAUNCHER, in a Wine
+# prefix of their own. Without one, each call's Wine would start a server
+# that keeps the call's output pipes open for seconds after it ends. The
+# first start also sets up the prefix, once for the build.
 set -euo pipefail
 server=$(dirname "$2")/wineserver
-export WINEDEBUG=-all
+export WINEPREFIX=$3 WINEDEBUG=-all
 case $1 in
 start)
+  mkdir -p "$3"
+  "$server" -k </dev/null >/dev/null 2>&1 || true # one left by a killed run
   "$server" -p </dev/null >/dev/null 2>&1
   "$2" wineboot -i </dev/null >/dev/null 2>&1
   ;;
