@@ -51,11 +51,6 @@ std::string text(const std::string &s) {
   return t;
 }
 
-// Why a test cannot run against this program, or "" if it can.
-std::string needs_posix() {
-  return target.windows ? "Windows has no such facility" : "";
-}
-
 struct Call {
   explicit Call(std::string in = "") : input(std::move(in)) {}
   std::string input;
@@ -524,8 +519,8 @@ TEST(Program, OutOfMemoryIsReported) {
   if (sanitized) {
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
   }
-  if (!needs_posix().empty()) {
-    GTEST_SKIP() << needs_posix() << ": no address-space limit";
+  if (target.windows) {
+    GTEST_SKIP() << "Windows has no address-space limits";
   }
   // 2^22 distinct sums: about 256 MiB of tally, far beyond 64 MiB of
   // address space, which is then the budget, less what the program uses.
@@ -557,8 +552,8 @@ TEST(Program, MemoryBudget) {
   if (sanitized) {
     GTEST_SKIP() << "a sanitizer reserves more address space than a budget";
   }
-  if (!needs_posix().empty()) {
-    GTEST_SKIP() << needs_posix() << ": no mount namespaces";
+  if (target.windows) {
+    GTEST_SKIP() << "Windows has no mount namespaces";
   }
   const pid_t probe = fork();
   if (probe == 0) {
@@ -643,8 +638,9 @@ TEST(Program, MemoryBudget) {
 }
 
 TEST(Program, ReportsWriteAndReadFailures) {
-  if (!needs_posix().empty()) {
-    GTEST_SKIP() << needs_posix() << ": no /dev/full or non-blocking pipes";
+  if (target.windows) {
+    GTEST_SKIP()
+        << "Windows has no /dev/full, directory input or non-blocking pipes";
   }
   Call c{"3 1 2 3"};
   c.stdout_path = "/dev/full";
@@ -672,8 +668,8 @@ TEST(Program, ReportsWriteAndReadFailures) {
 }
 
 TEST(Program, ClosedPipeEndsTheRun) {
-  if (!needs_posix().empty()) {
-    GTEST_SKIP() << needs_posix() << ": no SIGPIPE";
+  if (target.windows) {
+    GTEST_SKIP() << "Windows has no SIGPIPE";
   }
   // A reader that goes away ends a long report by SIGPIPE, as for any filter.
   int p[2];
