@@ -38,7 +38,8 @@ struct Target {
 const Target target = [] {
   char head[5] = {};
   std::ifstream(PROGRAM, std::ios::binary).read(head, sizeof head);
-  return Target{head[0] == 'M' && head[1] == 'Z', head[4] == 1};
+  const std::string magic(head, 4);
+  return Target{magic.rfind("MZ", 0) == 0, magic == "\177ELF" && head[4] == 1};
 }();
 
 // Expected text as the program's text streams write it: on Windows, a line
