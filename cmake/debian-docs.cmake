@@ -28,13 +28,13 @@ set(body "")
 foreach(line IN LISTS license)
   if(line MATCHES "^Copyright \\(c\\) (.*)$")
     set(holder "${CMAKE_MATCH_1}")
-  elseif(holder AND (body OR line))
+  elseif(holder AND NOT line STREQUAL "")
     string(APPEND body "\n " "${line}")
+  elseif(body)
+    string(APPEND body "\n .") # a blank line of the licence
   endif()
 endforeach()
-string(REGEX REPLACE "\n $" "" body "${body}")
-string(REPLACE "\n \n" "\n .\n" body "${body}")
-string(REPLACE "\n \n" "\n .\n" body "${body}")
+string(REGEX REPLACE "\n \\.$" "" body "${body}")
 string(REPLACE "<semicolon>" ";" body "${body}")
 file(WRITE ${doc}/copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/

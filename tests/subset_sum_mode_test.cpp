@@ -61,7 +61,7 @@ struct Call {
   const char *stdout_path = nullptr; // write here instead of a pipe
   bool hold_stdin = false;           // keep the input pipe open to the end
   int deadline = 0;                  // seconds before it is killed; 0: none
-  rlim_t address_space = 0;          // RLIMIT_AS for the program; 0: none
+  rlim_t address_space = 0;          // RLIMIT_AS, at most the hard; 0: as is
   std::function<bool()> in_child;    // run in the child before the program
 };
 
@@ -93,7 +93,9 @@ Result run(const Call &c) {
       close(fd);
     }
     if (c.address_space != 0) {
-      const rlimit r{c.address_space, c.address_space};
+      rlimit r{};
+      getrlimit(RLIMIT_AS, &r);
+      r.rlim_cur = std::min(c.address_space, r.rlim_max);
       setrlimit(RLIMIT_AS, &r);
     }
     if (c.in_child && !c.in_child()) {
@@ -619,12 +621,8 @@ TEST(Program, MemoryBudget) {
     SCOPED_TRACE(v.name);
     // 2^22 distinct sums: about 256 MiB of tally.
     Call c{powers_of_two(22)};
-    c.in_child = [&v] {
-      rlimit r{};
-      getrlimit(RLIMIT_AS, &r);
-      r.rlim_cur = r.rlim_max; // no address-space limit of the caller's
-      return setrlimit(RLIMIT_AS, &r) == 0 && v.view();
-    };
+    c.address_space = RLIM_INFINITY; // none of the caller's
+    c.in_child = v.view;
     const Result r = run(c);
     if (v.fits) {
       EXPECT_EQ(r.status, 0);
