@@ -2,6 +2,11 @@
 // from standard input, tallies the sum of every one of the 2^n subsets, and
 // writes the largest count, a line break, then each sum with that count in
 // ascending order, each followed by one space.
+
+// 64-bit resource limits on 32-bit systems too: a limit above 4 GiB must not
+// read as none.
+#define _FILE_OFFSET_BITS 64 // NOLINT(*-reserved-identifier,cert-dcl*)
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -11,7 +16,9 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory_resource>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -24,9 +31,15 @@
 #define SUBSET_SUM_MODE_VERSION "unknown"
 #endif
 
-std::int64_t A[30];                     // the values, in slots 1..n
-std::int64_t n;                         // how many values there are
-std::map<std::int64_t, std::int64_t> M; // subset sum -> number of subsets
+std::int64_t A[30]; // the values, in slots 1..n
+std::int64_t n;     // how many values there are
+// The tally's nodes come from a pool, without a header per node, in chunks of
+// at most 65536 nodes (3 MiB), so that a run gets within a chunk of its budget.
+// Neither allocates before the first node.
+// NOLINTNEXTLINE(cert-err58-cpp)
+std::pmr::unsynchronized_pool_resource pool(std::pmr::pool_options{65536, 0});
+// NOLINTNEXTLINE(cert-err58-cpp)
+std::pmr::map<std::int64_t, std::int64_t> M(&pool); // sum -> subsets
 
 // Counts every subset of A[p..n] in M, each under its own sum plus s: first
 // with A[p] taken, then with it left out.
@@ -145,29 +158,39 @@ Token next(std::int64_t &v, std::string &head) {
   return Number;
 }
 
+using Bytes = std::optional<std::uint64_t>; // none: not known
+
 #ifdef __linux__
+// a - b, or 0 where b is larger.
+std::uint64_t less(std::uint64_t a, std::uint64_t b) {
+  return a - std::min(a, b);
+}
+
 // The first number in a file, after the first occurrence of key if one is
-// given; 0 where there is none.
-std::uint64_t number_in(const std::string &path, const char *key = nullptr) {
+// given; none where there is no such number.
+Bytes number_in(const std::string &path, const char *key = nullptr) {
   std::ifstream in(path);
   std::string word;
   while (key != nullptr && in >> word && word != key) {
   }
-  std::uint64_t v = 0; // also where there is no number
-  in >> v;
-  return v;
+  std::uint64_t v = 0;
+  return (in >> v) ? Bytes(v) : std::nullopt;
 }
 
-// The least room (limit less usage) that a memory cgroup at path or at any
-// of its ancestors leaves below the controller's mount at root; ~0 if none.
-std::uint64_t cgroup_room(const std::string &root, std::string path,
-                          const char *limit, const char *current) {
-  std::uint64_t room = ~std::uint64_t{0};
+// The least room that a memory cgroup at path, or any group above it below
+// the controller's mount at root, leaves: its limit less its usage, where
+// usage does not count the file cache that the kernel reclaims on demand
+// (the inactive key of memory.stat). None where no group has a limit.
+Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
+                  const char *usage, const char *inactive) {
+  Bytes room;
   for (;;) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
-    const std::uint64_t max = number_in(dir + limit); // 0 also for "max"
-    if (max != 0) {
-      room = std::min(room, max - std::min(max, number_in(dir + current)));
+    if (const Bytes max = number_in(dir + limit)) { // none also for "max"
+      const std::uint64_t used =
+          less(number_in(dir + usage).value_or(0),
+               number_in(dir + "memory.stat", inactive).value_or(0));
+      room = std::min(room.value_or(*max), less(*max, used));
     }
     if (path == "/") {
       return room;
@@ -181,60 +204,73 @@ std::uint64_t cgroup_room(const std::string &root, std::string path,
 // takes a budget now, the least of the memory available, the room that its
 // cgroup leaves (either layout) and an address-space limit already set, and
 // makes it its own address-space limit, where the tally's allocations fail.
-// Returns the budget in bytes, or 0 where none can be read.
-std::uint64_t limit_memory() {
-  const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  const std::uint64_t used = number_in("/proc/self/statm") * page;
+// Returns the budget, or none where none could be read or set, or where
+// the process's address space is the tighter limit.
+Bytes limit_memory() {
+  const long page = sysconf(_SC_PAGESIZE);
+  const Bytes pages = number_in("/proc/self/statm");
+  rlimit r{};
+  if (page <= 0 || !pages || getrlimit(RLIMIT_AS, &r) != 0) {
+    return std::nullopt;
+  }
+  const std::uint64_t used = *pages * static_cast<std::uint64_t>(page);
+  // Each line is "id:controllers:/path"; v2 names no controllers, and a v1
+  // line may name several. Any other line is not ours to read.
   std::string v1 = "/", v2 = "/", line;
   for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
-    // "id:controllers:path", with no controllers named for v2
     const auto first = line.find(':');
     const auto second = line.find(':', first + 1);
-    if (first == std::string::npos || second == std::string::npos ||
-        second + 1 == line.size()) {
+    if (second == std::string::npos || line.compare(second + 1, 1, "/")) {
       continue;
     }
     const std::string kind = line.substr(first + 1, second - first - 1);
-    if (kind.empty() || kind == "memory") {
+    if (kind.empty() || ("," + kind + ",").find(",memory,") != kind.npos) {
       (kind.empty() ? v2 : v1) = line.substr(second + 1);
     }
   }
-  rlimit r{};
-  getrlimit(RLIMIT_AS, &r);
-  const std::uint64_t none = ~std::uint64_t{0};
-  const std::uint64_t set = r.rlim_cur == RLIM_INFINITY ? none : r.rlim_cur;
-  // No more than this process can address.
-  const std::uint64_t addressable =
-      SIZE_MAX - std::min<std::uint64_t>(used, SIZE_MAX);
-  const std::uint64_t kib = number_in("/proc/meminfo", "MemAvailable:");
-  const std::uint64_t budget = std::min(
-      {kib ? kib * 1024 : none,
-       cgroup_room("/sys/fs/cgroup", v2, "memory.max", "memory.current"),
-       cgroup_room("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes",
-                   "memory.usage_in_bytes"),
-       set - std::min(used, set), addressable});
-  if (used == 0 || budget == addressable) {
-    return 0; // nothing that could be read
+  Bytes budget;
+  const auto least = [&budget](Bytes b) {
+    budget = b ? std::min(budget.value_or(*b), *b) : budget;
+  };
+  if (const Bytes kib = number_in("/proc/meminfo", "MemAvailable:")) {
+    least(*kib > ~std::uint64_t{0} / 1024 ? ~std::uint64_t{0} : *kib * 1024);
   }
-  if (used + budget < set) {
-    r.rlim_cur = static_cast<rlim_t>(used + budget);
-    setrlimit(RLIMIT_AS, &r);
+  least(cgroup_room("/sys/fs/cgroup", v2, "memory.max", "memory.current",
+                    "inactive_file"));
+  least(cgroup_room("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes",
+                    "memory.usage_in_bytes", "total_inactive_file"));
+  const bool set = r.rlim_cur != RLIM_INFINITY;
+  if (set) {
+    least(less(r.rlim_cur, used));
+  }
+  if (!budget || *budget >= less(SIZE_MAX, used)) {
+    return std::nullopt; // nothing read, or more than can be addressed
+  }
+  if (!set || used + *budget < r.rlim_cur) {
+    r.rlim_cur = used + *budget; // the hard limit stays as it is
+    if (setrlimit(RLIMIT_AS, &r) != 0) {
+      return std::nullopt;
+    }
   }
   return budget;
 }
 #else
 // Elsewhere allocation failure is the only limit (Windows does not
 // overcommit).
-std::uint64_t limit_memory() { return 0; }
+Bytes limit_memory() { return std::nullopt; }
 #endif
 
-// Flushes standard output and reports whether everything written reached it.
+// Flushes standard output and reports whether everything written reached
+// it, with the reason that the first failed write left in errno (which the
+// caller cleared before writing).
 int finish() {
-  errno = 0;
-  std::cout.flush();
+  if (std::cout) {
+    std::cout.flush();
+  }
   if (!std::cout) {
-    return fail("cannot write standard output", errno ? ": " : "",
-                errno ? std::strerror(errno) : "");
+    const int e = errno;
+    return fail("cannot write standard output", e ? ": " : "",
+                e ? std::strerror(e) : "");
   }
   return 0;
 }
@@ -254,6 +290,7 @@ int main(int argc, char **argv) {
       return 2;
     }
     if (a != "--") {
+      errno = 0;
       std::cout << (a == "--help" ? usage
                                   : "subset-sum-mode " SUBSET_SUM_MODE_VERSION
                                     "\n");
@@ -312,11 +349,11 @@ int main(int argc, char **argv) {
   // The message's end is made now: once memory has run out, nothing more
   // may be allocated.
   std::ostringstream room;
-  if (const std::uint64_t b = limit_memory()) {
-    const bool gib = b >= std::uint64_t{1} << 30;
+  if (const Bytes b = limit_memory()) {
+    const bool gib = *b >= std::uint64_t{1} << 30;
     room.precision(1);
     room << std::fixed << " ("
-         << static_cast<double>(b) / (gib ? 1 << 30 : 1 << 20)
+         << static_cast<double>(*b) / (gib ? 1 << 30 : 1 << 20)
          << (gib ? " GiB" : " MiB") << " available)";
   }
   const std::string budget = room.str();
@@ -331,10 +368,11 @@ int main(int argc, char **argv) {
       std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
         return a.second < b.second;
       })->second;
+  errno = 0;
   std::cout << best << '\n';
-  for (const auto &e : M) {
-    if (e.second == best) {
-      std::cout << e.first << ' ';
+  for (auto e = M.begin(); e != M.end() && std::cout; ++e) { // to a failure
+    if (e->second == best) {
+      std::cout << e->first << ' ';
     }
   }
   return finish();

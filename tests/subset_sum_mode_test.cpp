@@ -203,6 +203,9 @@ const bool sanitized = __has_feature(address_sanitizer);
 const bool sanitized = false;
 #endif
 
+// A program run under user-mode emulation (qemu-user).
+const bool emulated = std::strstr(LAUNCHER, "qemu") != nullptr;
+
 // Checks a refusal: the given status, nothing on standard output, and the
 // one line of standard error.
 void expect_refused(const Result &r, const std::string &line, int status = 1) {
@@ -510,7 +513,7 @@ std::string powers_of_two(int k) {
 // Checks a run that ran out of memory, and the budget it names, if any.
 void expect_out_of_memory(const Result &r, const std::string &budget) {
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 40) << "...";
   EXPECT_TRUE(std::regex_match(
       r.err, std::regex("subset-sum-mode: out of memory after [0-9]+ "
                         "distinct sums" +
@@ -518,14 +521,36 @@ void expect_out_of_memory(const Result &r, const std::string &budget) {
       << r.err;
 }
 
-TEST(Program, OutOfMemoryIsReported) {
+// Why address-space limits cannot be tested on this program, if they can't.
+const char *no_address_limits() {
   if (sanitized) {
-    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    return "a sanitizer reserves more address space than a budget";
   }
   if (target.windows) {
-    GTEST_SKIP() << "Windows has no address-space limits";
+    return "Windows has no address-space limits";
   }
-  // 2^22 distinct sums: about 256 MiB of tally, far beyond 64 MiB of
+  if (emulated) {
+    return "user-mode emulation does not pass an address-space limit through";
+  }
+  return nullptr;
+}
+
+// The memory available, from /proc/meminfo, in bytes.
+std::uint64_t available() {
+  std::ifstream in("/proc/meminfo");
+  std::string word;
+  while (in >> word && word != "MemAvailable:") {
+  }
+  std::uint64_t kib = 0;
+  in >> kib;
+  return kib * 1024;
+}
+
+TEST(Program, OutOfMemoryIsReported) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  // 2^22 distinct sums: about 192 MiB of tally, far beyond 64 MiB of
   // address space, which is then the budget, less what the program uses.
   Call c{powers_of_two(22)};
   c.address_space = rlim_t{64} << 20;
@@ -536,8 +561,16 @@ TEST(Program, OutOfMemoryBeyondAddressSpace) {
   if (!target.bits32) {
     GTEST_SKIP() << "only a 32-bit program runs out of address space here";
   }
-  // 2^27 distinct sums: about 6 GiB of tally, beyond 4 GiB of addresses.
-  expect_out_of_memory(run(powers_of_two(27)), "( \\(.*\\))?");
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  if (available() < (std::uint64_t{5} << 30)) {
+    GTEST_SKIP() << "less than 5 GiB available: the memory, not the address "
+                    "space, would be the limit";
+  }
+  // 2^27 distinct sums: about 4 GiB of tally, beyond 4 GiB of addresses
+  // less the program's own. No budget was read that binds, so none is named.
+  expect_out_of_memory(run(powers_of_two(27)), "");
 }
 
 // Makes this process's mounts its own, so that what it mounts next is
@@ -551,12 +584,105 @@ bool write_file(const std::string &path, const std::string &content) {
   return static_cast<bool>(std::ofstream(path) << content);
 }
 
-TEST(Program, MemoryBudget) {
-  if (sanitized) {
-    GTEST_SKIP() << "a sanitizer reserves more address space than a budget";
+// What the program is shown of the machine's memory: files of a cgroup file
+// system made anew on /sys/fs/cgroup (path -> content), and, where given,
+// /proc/meminfo and /proc/self/cgroup in place of the real ones.
+struct View {
+  const char *name;
+  std::map<std::string, std::string> cgroup_files;
+  std::string meminfo, own_cgroup; // empty: the real one
+  std::string budget;              // the budget named; empty: the run fits
+  int values = 0;      // powers of two; 0: 20 (48 MiB) where the run fits, else
+                       // 22 (192 MiB)
+  bool nobody = false; // run as user nobody under an 8 GiB limit
+};
+
+// A /proc/meminfo as this machine's but for its MemAvailable line, which is
+// left out where the value is empty.
+std::string meminfo(const std::string &available) {
+  std::ifstream in("/proc/meminfo");
+  std::string copy;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("MemAvailable:", 0) != 0) {
+      copy += line + "\n";
+    } else if (!available.empty()) {
+      copy += "MemAvailable:   " + available + " kB\n";
+    }
   }
-  if (target.windows) {
-    GTEST_SKIP() << "Windows has no mount namespaces";
+  return copy;
+}
+
+// Bind-mounts a file holding content over path.
+bool mount_file(const std::string &content, const char *path) {
+  char copy[] = "/tmp/subset-sum-mode-view-XXXXXX";
+  const int fd = mkstemp(copy);
+  if (fd < 0) {
+    return false;
+  }
+  const bool readable = fchmod(fd, 0644) == 0; // also by user nobody
+  close(fd);
+  const bool done = readable && write_file(copy, content) &&
+                    mount(copy, path, nullptr, MS_BIND, nullptr) == 0;
+  unlink(copy); // the mount keeps it
+  return done;
+}
+
+bool show(const View &v) {
+  if (!private_mounts() ||
+      mount("none", "/sys/fs/cgroup", "tmpfs", 0, nullptr) != 0) {
+    return false;
+  }
+  for (const auto &f : v.cgroup_files) {
+    const std::string path = "/sys/fs/cgroup/" + f.first;
+    for (auto slash = path.find('/', 15); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      mkdir(path.substr(0, slash).c_str(), 0755);
+    }
+    if (!write_file(path, f.second)) {
+      return false;
+    }
+  }
+  if ((!v.meminfo.empty() && !mount_file(v.meminfo, "/proc/meminfo")) ||
+      (!v.own_cgroup.empty() &&
+       !mount_file(v.own_cgroup, "/proc/self/cgroup"))) {
+    return false;
+  }
+  if (v.nobody) {
+    const rlimit r{rlim_t{8} << 30, rlim_t{8} << 30};
+    return setrlimit(RLIMIT_AS, &r) == 0 && setgid(65534) == 0 &&
+           setuid(65534) == 0;
+  }
+  return true;
+}
+
+// The numbers of a limit that leaves room bytes, where cache bytes of the
+// usage are inactive file cache: limit, usage, cache.
+struct Group {
+  std::string limit, usage, cache;
+};
+Group leaving(std::uint64_t room, std::uint64_t cache = 0) {
+  const std::uint64_t used = 100'000'000 + cache;
+  return {std::to_string(used + room), std::to_string(used),
+          std::to_string(cache)};
+}
+
+// A v2 and a v1 group at dir (empty: the root) with that limit.
+std::map<std::string, std::string> v2(const std::string &dir, const Group &g) {
+  return {{dir + "memory.max", g.limit},
+          {dir + "memory.current", g.usage},
+          {dir + "memory.stat", "anon 1\ninactive_file " + g.cache + "\n"}};
+}
+std::map<std::string, std::string> v1(const std::string &dir, const Group &g) {
+  const std::string at = "memory/" + dir;
+  return {
+      {at + "memory.limit_in_bytes", g.limit},
+      {at + "memory.usage_in_bytes", g.usage},
+      {at + "memory.stat", "cache 1\ntotal_inactive_file " + g.cache + "\n"}};
+}
+
+TEST(Program, MemoryBudget) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
   }
   const pid_t probe = fork();
   if (probe == 0) {
@@ -569,71 +695,69 @@ TEST(Program, MemoryBudget) {
                  << std::strerror(WEXITSTATUS(status));
   }
 
-  // /proc/meminfo as it is, but for MemAvailable.
-  const auto meminfo = [](const std::string &available) {
-    std::ifstream in("/proc/meminfo");
-    std::ostringstream copy;
-    for (std::string line; std::getline(in, line);) {
-      copy << (line.rfind("MemAvailable:", 0) == 0
-                   ? "MemAvailable:   " + available + " kB"
-                   : line)
-           << '\n';
-    }
-    char path[] = "/tmp/subset-sum-mode-meminfo-XXXXXX";
-    close(mkstemp(path));
-    write_file(path, copy.str());
-    return std::string(path);
+  const std::uint64_t MiB = 1 << 20;
+  const std::string service = "system.slice/subset-sum-mode.service/";
+  const std::string at_64 = " \\(64\\.0 MiB available\\)";
+  std::map<std::string, std::string> deep_v1 = v1(service, leaving(64 * MiB));
+  deep_v1["memory/memory.limit_in_bytes"] = "9223372036854771712"; // none
+  const View views[] = {
+      {"64 MiB available", {}, meminfo("65536"), "", at_64},
+      {"1 GiB available", {}, meminfo("1048576"), "", ""},
+      {"no memory available",
+       {},
+       meminfo("0"),
+       "",
+       " \\(0\\.0 MiB available\\)"},
+      {"more available than 64 bits count",
+       {},
+       meminfo("18014398509481985"),
+       "",
+       ""},
+      {"no MemAvailable line", {}, meminfo(""), "", ""},
+      {"1 GiB available and used up",
+       {},
+       meminfo("1048576"),
+       "",
+       " \\(1\\.0 GiB available\\)",
+       26},
+      {"cgroup v2 at the root leaves 64 MiB", v2("", leaving(64 * MiB)), "",
+       "0::/\n", at_64},
+      {"cgroup v1 at the root leaves 64 MiB", v1("", leaving(64 * MiB)), "",
+       "4:memory:/\n", at_64},
+      {"own cgroup v2 two levels down leaves 64 MiB",
+       v2(service, leaving(64 * MiB)), "", "0::/" + service + "\n", at_64},
+      {"own cgroup v1 among other controllers leaves 64 MiB", deep_v1, "",
+       "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n", at_64},
+      {"cgroup v2 at its limit", v2("", leaving(0)), "", "0::/\n",
+       " \\(0\\.0 MiB available\\)"},
+      {"cgroup v2 full of reclaimable cache",
+       v2("", leaving(12 * MiB, 450 * MiB)), "", "0::/\n", ""},
+      {"cgroup v1 full of reclaimable cache",
+       v1("", leaving(12 * MiB, 450 * MiB)), "", "4:memory:/\n", ""},
+      {"malformed cgroup lines", v2("", leaving(64 * MiB)), "",
+       "0::foo/bar\n0::\n:\nnonsense\n7:memory:x\n", at_64},
+      {"8 GiB limit as nobody, 64 MiB available",
+       {},
+       meminfo("65536"),
+       "",
+       at_64,
+       22,
+       true},
   };
-  const std::string small = meminfo("65536"), ample = meminfo("1048576");
-  const auto fake_meminfo = [](const std::string &path) {
-    return [path] {
-      return private_mounts() && mount(path.c_str(), "/proc/meminfo", nullptr,
-                                       MS_BIND, nullptr) == 0;
-    };
-  };
-  // A cgroup file system of one group, whose limit leaves 64 MiB.
-  const auto fake_cgroup = [](const std::string &dir, const char *limit,
-                              const char *usage) {
-    return [=] {
-      const std::string root = "/sys/fs/cgroup/" + dir;
-      return private_mounts() &&
-             mount("none", "/sys/fs/cgroup", "tmpfs", 0, nullptr) == 0 &&
-             (dir.empty() || mkdir(root.c_str(), 0755) == 0) &&
-             write_file(root + limit,
-                        std::to_string(100'000'000 + (64 << 20))) &&
-             write_file(root + usage, "100000000");
-    };
-  };
-  const struct {
-    const char *name;
-    std::function<bool()> view;
-    bool fits;
-  } views[] = {
-      {"64 MiB available", fake_meminfo(small), false},
-      {"1 GiB available", fake_meminfo(ample), true},
-      {"cgroup v2 leaves 64 MiB",
-       fake_cgroup("", "memory.max", "memory.current"), false},
-      {"cgroup v1 leaves 64 MiB",
-       fake_cgroup("memory/", "memory.limit_in_bytes", "memory.usage_in_bytes"),
-       false},
-  };
-  for (const auto &v : views) {
+  for (const View &v : views) {
     SCOPED_TRACE(v.name);
-    // 2^22 distinct sums: about 256 MiB of tally.
-    Call c{powers_of_two(22)};
+    Call c{powers_of_two(v.values ? v.values : v.budget.empty() ? 20 : 22)};
     c.address_space = RLIM_INFINITY; // none of the caller's
-    c.in_child = v.view;
+    c.in_child = [&v] { return show(v); };
     const Result r = run(c);
-    if (v.fits) {
+    if (v.budget.empty()) {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.err, "");
-      EXPECT_EQ(r.out.substr(0, 4), "1\n0 ");
+      EXPECT_EQ(r.out.substr(0, 4), text("1\n0 ").substr(0, 4));
     } else {
-      expect_out_of_memory(r, " \\(64\\.0 MiB available\\)");
+      expect_out_of_memory(r, v.budget);
     }
   }
-  unlink(small.c_str());
-  unlink(ample.c_str());
 }
 
 TEST(Program, ReportsWriteAndReadFailures) {
@@ -643,6 +767,9 @@ TEST(Program, ReportsWriteAndReadFailures) {
   }
   Call c{"3 1 2 3"};
   c.stdout_path = "/dev/full";
+  expect_refused(run(c),
+                 "cannot write standard output: No space left on device");
+  c.input = powers_of_two(16); // a report far beyond the output's buffer
   expect_refused(run(c),
                  "cannot write standard output: No space left on device");
   c.args = {"--help"};
