@@ -1,0 +1,172 @@
+# Run by cpack on each package's staging tree before it is packed:
+#   source tarball: keeps only the files that git tracks, in a clone;
+#   every package of the program: strips it as Debian does;
+#   Debian package and RPM: gzips the manual page, adds the licence (Debian's
+#   copyright file, or RPM's %license file) and the changelog made from
+#   CHANGELOG.md;
+#   static tarball: adds LICENSE and README.md;
+# and last sets every mode (directories and programs 755, files 644), so that
+# a packager's umask changes nothing, and every time to SOURCE_DATE_EPOCH.
+set(src ${CPACK_SUBSET_SUM_MODE_SOURCE_DIR})
+set(stage ${CPACK_TEMPORARY_DIRECTORY})
+set(usr ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+set(name ${CPACK_PACKAGE_NAME})
+
+# Lines of a text file as a list. Each character that a CMake list gives a
+# meaning to (; [ ] \) is kept as a control character until written.
+string(ASCII 1 semicolon)
+string(ASCII 2 open)
+string(ASCII 3 close)
+string(ASCII 4 backslash)
+function(lines_of path out)
+  file(READ ${path} text)
+  string(REPLACE "\\" "${backslash}" text "${text}")
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "[" "${open}" text "${text}")
+  string(REPLACE "]" "${close}" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+function(write_text path text)
+  string(REPLACE "${semicolon}" ";" text "${text}")
+  string(REPLACE "${open}" "[" text "${text}")
+  string(REPLACE "${close}" "]" text "${text}")
+  string(REPLACE "${backslash}" "\\" text "${text}")
+  file(WRITE ${path} "${text}")
+endfunction()
+
+if(CPACK_INSTALLED_DIRECTORIES) # the source tarball
+  execute_process(COMMAND git -C ${src} rev-parse --show-toplevel
+    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+    RESULT_VARIABLE failed)
+  if(NOT failed)
+    file(REAL_PATH "${top}" top)
+    file(REAL_PATH "${src}" here)
+  endif()
+  if(NOT failed AND top STREQUAL here)
+    execute_process(COMMAND git -C ${src} ls-files
+      OUTPUT_VARIABLE tracked COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" tracked "${tracked}")
+    file(GLOB_RECURSE present RELATIVE ${stage} ${stage}/*)
+    foreach(file IN LISTS present)
+      if(NOT file IN_LIST tracked)
+        file(REMOVE ${stage}/${file})
+      endif()
+    endforeach()
+    # Directories left empty
+    execute_process(COMMAND find ${stage} -mindepth 1 -type d -empty -delete)
+  endif()
+else()
+  set(program ${usr}/bin/${name})
+  if(EXISTS ${program})
+    execute_process(COMMAND ${CPACK_SUBSET_SUM_MODE_STRIP}
+      --remove-section=.comment --remove-section=.note ${program}
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endif()
+
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+  file(GLOB_RECURSE pages ${usr}/share/man/*.1)
+  foreach(page IN LISTS pages)
+    execute_process(COMMAND gzip -9nf ${page} COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endif()
+
+if(CPACK_GENERATOR STREQUAL "TGZ" AND NOT CPACK_INSTALLED_DIRECTORIES)
+  file(COPY ${src}/LICENSE ${src}/README.md DESTINATION ${usr})
+endif()
+
+if(CPACK_GENERATOR STREQUAL "RPM")
+  file(COPY ${src}/LICENSE DESTINATION ${usr}/share/licenses/${name})
+endif()
+
+if(CPACK_GENERATOR STREQUAL "DEB")
+  # copyright: the licence, machine-readable (MIT is "Expat" to Debian).
+  set(doc ${usr}/share/doc/${name})
+  file(MAKE_DIRECTORY ${doc})
+  lines_of(${src}/LICENSE license)
+  set(holder "")
+  set(body "")
+  foreach(line IN LISTS license)
+    if(line MATCHES "^Copyright \\(c\\) (.*)$")
+      set(holder "${CMAKE_MATCH_1}")
+    elseif(holder AND NOT line STREQUAL "")
+      string(APPEND body "\n " "${line}")
+    elseif(body)
+      string(APPEND body "\n .") # a blank line of the licence
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\n \\.$" "" body "${body}")
+  write_text(${doc}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${name}
+
+Files: *
+Copyright: ${holder}
+License: Expat${body}
+")
+endif()
+
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
+  # The changelog: one entry a release of CHANGELOG.md, "## VERSION (DATE
+  # TIME UTC)" and its "- " items, in Debian's or RPM's format; the newest
+  # entry must be this version.
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(days Sun Mon Tue Wed Thu Fri Sat)
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4) # for the day of the week
+  lines_of(${CPACK_SUBSET_SUM_MODE_CHANGELOG} changes)
+  set(deb "")
+  set(rpm "")
+  set(trailer "")
+  foreach(line IN LISTS changes)
+    if(line MATCHES
+        "^## ([^ ]+) \\(([0-9]+)-([0-9]+)-([0-9]+) ([0-9:]+) UTC\\)$")
+      set(version ${CMAKE_MATCH_1})
+      set(year ${CMAKE_MATCH_2})
+      set(m ${CMAKE_MATCH_3})
+      set(d ${CMAKE_MATCH_4})
+      set(time ${CMAKE_MATCH_5})
+      string(REGEX REPLACE "^0" "" m "${m}") # not octal
+      string(REGEX REPLACE "^0" "" d "${d}")
+      math(EXPR m "${m} - 1")
+      set(y ${year})
+      if(NOT trailer AND NOT version STREQUAL CPACK_PACKAGE_VERSION)
+        message(FATAL_ERROR "CHANGELOG.md begins with ${version}, "
+          "not ${CPACK_PACKAGE_VERSION}")
+      endif()
+      list(GET offsets ${m} offset)
+      if(m LESS 2)
+        math(EXPR y "${y} - 1")
+      endif()
+      math(EXPR dow "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${d}) % 7")
+      list(GET days ${dow} day)
+      list(GET months ${m} month)
+      string(APPEND deb "${trailer}"
+        "${name} (${version}) unstable; urgency=medium\n\n")
+      set(trailer "\n -- ${CPACK_PACKAGE_CONTACT}  ${day}, ${d} ${month} ${year} ${time}:00 +0000\n\n")
+      if(rpm)
+        string(APPEND rpm "\n")
+      endif()
+      string(APPEND rpm "* ${day} ${month} ${d} ${year} ${CPACK_PACKAGE_CONTACT} - ${version}-${CPACK_RPM_PACKAGE_RELEASE}\n")
+    elseif(trailer AND line MATCHES "^- (.*)$")
+      string(APPEND deb "  * ${CMAKE_MATCH_1}\n")
+      string(APPEND rpm "- ${CMAKE_MATCH_1}\n")
+    elseif(trailer AND line MATCHES "^  (.*)$")
+      string(APPEND deb "    ${CMAKE_MATCH_1}\n")
+      string(APPEND rpm "  ${CMAKE_MATCH_1}\n")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
+  if(CPACK_GENERATOR STREQUAL "DEB")
+    write_text(${doc}/changelog "${deb}${trailer}")
+    execute_process(COMMAND gzip -9nf ${doc}/changelog COMMAND_ERROR_IS_FATAL ANY)
+  else()
+    string(REPLACE "%" "%%" rpm "${rpm}") # not a macro
+    write_text(${CPACK_RPM_CHANGELOG_FILE} "${rpm}")
+  endif()
+endif()
+
+execute_process(COMMAND chmod -R u+rwX,go=u-w ${stage} COMMAND_ERROR_IS_FATAL ANY)
+# And every file time, as the build's date.
+execute_process(COMMAND find ${stage} -exec touch -h -d @$ENV{SOURCE_DATE_EPOCH} {} +
+  COMMAND_ERROR_IS_FATAL ANY)
