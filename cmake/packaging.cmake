@@ -61,21 +61,8 @@ install(TARGETS subset-sum-mode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/subset-sum-mode.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-if(SUBSET_SUM_MODE_STATIC)
-  set(arch "${SUBSET_SUM_MODE_ARCH}")
-  if(NOT arch)
-    set(arch "${deb_arch}")
-  endif()
-  if(NOT arch)
-    message(FATAL_ERROR "Name the machine: -DSUBSET_SUM_MODE_ARCH=...")
-  endif()
-  set(CPACK_GENERATOR TGZ)
-  set(CPACK_PACKAGE_FILE_NAME
-    subset-sum-mode-${PROJECT_VERSION}-linux-${arch})
-  include(CPack)
-  return()
-endif()
-
+# The Debian package and the RPM, which any Linux build for a known machine
+# can make (cpack -G DEB), each named for the machine its program is for.
 set(SUBSET_SUM_MODE_MAINTAINER
   "subset-sum-mode developers <subset-sum-mode@localhost>"
   CACHE STRING "The packages' maintainer, as Name <address>; set it to yours")
@@ -83,18 +70,14 @@ set(SUBSET_SUM_MODE_URL "https://subset-sum-mode.invalid/"
   CACHE STRING "The project's home page in the packages; set it to yours")
 set(CPACK_PACKAGE_CONTACT "${SUBSET_SUM_MODE_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${SUBSET_SUM_MODE_URL}")
-if(NOT deb_arch)
-  message(STATUS "No Debian package or RPM: unknown machine ${cpu}")
-  set(CPACK_GENERATOR TGZ)
-  include(CPack)
-  return()
-endif()
-set(CPACK_GENERATOR DEB RPM)
+set(CPACK_SUBSET_SUM_MODE_MACHINE "${deb_arch}") # stage.cmake: none, none made
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(NOT SUBSET_SUM_MODE_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_arch})
@@ -120,4 +103,22 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${SUBSET_SUM_MODE_MAINTAINER}
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible
 %define source_date_epoch_from_changelog 0")
+
+if(SUBSET_SUM_MODE_STATIC)
+  set(arch "${SUBSET_SUM_MODE_ARCH}")
+  if(NOT arch)
+    set(arch "${deb_arch}")
+  endif()
+  if(NOT arch)
+    message(FATAL_ERROR "Name the machine: -DSUBSET_SUM_MODE_ARCH=...")
+  endif()
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME
+    subset-sum-mode-${PROJECT_VERSION}-linux-${arch})
+elseif(deb_arch)
+  set(CPACK_GENERATOR DEB RPM)
+else()
+  message(STATUS "No Debian package or RPM: unknown machine ${cpu}")
+  set(CPACK_GENERATOR TGZ)
+endif()
 include(CPack)

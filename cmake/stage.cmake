@@ -35,6 +35,10 @@ function(write_text path text)
   file(WRITE ${path} "${text}")
 endfunction()
 
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$" AND NOT CPACK_SUBSET_SUM_MODE_MACHINE)
+  message(FATAL_ERROR "No ${CPACK_GENERATOR} package for an unknown machine")
+endif()
+
 if(CPACK_INSTALLED_DIRECTORIES) # the source tarball
   execute_process(COMMAND git -C ${src} rev-parse --show-toplevel
     OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET

@@ -206,6 +206,20 @@ const bool sanitized = false;
 // A program run under user-mode emulation (qemu-user).
 const bool emulated = std::strstr(LAUNCHER, "qemu") != nullptr;
 
+// Why address-space limits cannot be tested on this program, if they can't.
+const char *no_address_limits() {
+  if (sanitized) {
+    return "a sanitizer reserves more address space than a budget";
+  }
+  if (target.windows) {
+    return "Windows has no address-space limits";
+  }
+  if (emulated) {
+    return "user-mode emulation does not pass an address-space limit through";
+  }
+  return nullptr;
+}
+
 // Checks a refusal: the given status, nothing on standard output, and the
 // one line of standard error.
 void expect_refused(const Result &r, const std::string &line, int status = 1) {
@@ -483,8 +497,8 @@ TEST(Program, WindowsTextMode) {
 TEST(Program, ReadsHugeTokensInBoundedMemory) {
   // 100 MB in one token or before the count; under an address-space limit a
   // program that kept whole tokens would run out of memory. Where no such
-  // limit can be set (a sanitizer, Windows), only the answers are checked.
-  const rlim_t limit = sanitized || target.windows ? 0 : rlim_t{64} << 20;
+  // limit can be set, only the answers are checked.
+  const rlim_t limit = no_address_limits() ? 0 : rlim_t{64} << 20;
   const std::string digits(100u << 20, '7');
   Call c{"1 " + digits};
   c.address_space = limit;
@@ -519,20 +533,6 @@ void expect_out_of_memory(const Result &r, const std::string &budget) {
                         "distinct sums" +
                         budget + "\n")))
       << r.err;
-}
-
-// Why address-space limits cannot be tested on this program, if they can't.
-const char *no_address_limits() {
-  if (sanitized) {
-    return "a sanitizer reserves more address space than a budget";
-  }
-  if (target.windows) {
-    return "Windows has no address-space limits";
-  }
-  if (emulated) {
-    return "user-mode emulation does not pass an address-space limit through";
-  }
-  return nullptr;
 }
 
 // The memory available, from /proc/meminfo, in bytes.
