@@ -6,15 +6,9 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
   set(SOURCE_DATE_EPOCH "")
-  execute_process(COMMAND git rev-parse --show-toplevel
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
-    RESULT_VARIABLE failed)
-  if(NOT failed)
-    file(REAL_PATH "${top}" top)
-    file(REAL_PATH "${CMAKE_CURRENT_SOURCE_DIR}" here)
-  endif()
-  if(NOT failed AND top STREQUAL here)
+  include(${CMAKE_CURRENT_LIST_DIR}/clone.cmake)
+  clone_of(${CMAKE_CURRENT_SOURCE_DIR} clone)
+  if(clone)
     execute_process(COMMAND git log -1 --format=%ct
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       OUTPUT_VARIABLE SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE

@@ -7,6 +7,7 @@
 #   static tarball: adds LICENSE and README.md;
 # and last sets every mode (directories and programs 755, files 644), so that
 # a packager's umask changes nothing, and every time to SOURCE_DATE_EPOCH.
+cmake_policy(VERSION 3.20) # cpack runs this as a script
 set(src ${CPACK_SUBSET_SUM_MODE_SOURCE_DIR})
 set(stage ${CPACK_TEMPORARY_DIRECTORY})
 set(usr ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
@@ -40,15 +41,10 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$" AND NOT CPACK_SUBSET_SUM_MODE_MACHINE)
 endif()
 
 if(CPACK_INSTALLED_DIRECTORIES) # the source tarball
-  execute_process(COMMAND git -C ${src} rev-parse --show-toplevel
-    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
-    RESULT_VARIABLE failed)
-  if(NOT failed)
-    file(REAL_PATH "${top}" top)
-    file(REAL_PATH "${src}" here)
-  endif()
-  if(NOT failed AND top STREQUAL here)
-    execute_process(COMMAND git -C ${src} ls-files
+  include(${src}/cmake/clone.cmake)
+  clone_of(${src} clone)
+  if(clone)
+    execute_process(COMMAND git -C ${src} -c core.quotePath=off ls-files
       OUTPUT_VARIABLE tracked COMMAND_ERROR_IS_FATAL ANY)
     string(REPLACE "\n" ";" tracked "${tracked}")
     file(GLOB_RECURSE present RELATIVE ${stage} ${stage}/*)
