@@ -95,9 +95,12 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man
 set(CPACK_RPM_USER_FILELIST
   "%license /usr/share/licenses/subset-sum-mode/LICENSE")
 set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
-# Reproducible: times from SOURCE_DATE_EPOCH, no build host; and no
-# /usr/lib/.build-id links, which belong to debuginfo packages.
+# Reproducible: times from SOURCE_DATE_EPOCH, no build host; no
+# /usr/lib/.build-id links, which belong to debuginfo packages; and none of
+# rpmbuild's own stripping and compressing, which stage.cmake has done (and
+# which would date the program anew).
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${SUBSET_SUM_MODE_MAINTAINER}
+%define __os_install_post %{nil}
 %define _build_id_links none
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
