@@ -22,8 +22,8 @@ trap 'rm -rf "$dir"' EXIT
 tar xzf "$tarball" -C "$dir"
 program=$dir/$top/bin/subset-sum-mode
 kind=$(file -b "$program")
-grep -Eq 'static(-pie)? linked' <<<"$kind" || fail "not statically linked: $kind"
-echo "static-tarball: $(basename "$tarball") holds a static program ($(grep -Eo 'static(-pie)? linked' <<<"$kind")), its manual page, LICENSE and README.md"
+grep -Eq 'static-pie linked|statically linked' <<<"$kind" || fail "not statically linked: $kind"
+echo "static-tarball: $(basename "$tarball") holds a static program ($(grep -Eo 'static-pie linked|statically linked' <<<"$kind")), its manual page, LICENSE and README.md"
 if [[ $top == *-linux-x86_64 && $(uname -m) == x86_64 ]]; then
   mkdir "$dir/root"
   cp "$program" "$dir/root/"
