@@ -178,17 +178,17 @@ Bytes number_in(const std::string &path, const char *key = nullptr) {
 }
 
 // The least room that a memory cgroup at path, or any group above it below
-// the controller's mount at root, leaves: its limit less its usage, where
-// usage does not count the file cache that the kernel reclaims on demand
-// (the inactive key of memory.stat). None where no group has a limit.
+// the controller's mount at root, leaves: its limit less what is in use,
+// not counting the file cache that the kernel reclaims on demand (the
+// inactive key of memory.stat). None where no group has a limit.
 Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
-                  const char *usage, const char *inactive) {
+                  const char *in_use, const char *inactive) {
   Bytes room;
   for (;;) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
     if (const Bytes max = number_in(dir + limit)) { // none also for "max"
       const std::uint64_t used =
-          less(number_in(dir + usage).value_or(0),
+          less(number_in(dir + in_use).value_or(0),
                number_in(dir + "memory.stat", inactive).value_or(0));
       room = std::min(room.value_or(*max), less(*max, used));
     }
