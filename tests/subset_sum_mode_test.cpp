@@ -680,9 +680,11 @@ std::map<std::string, std::string> v1(const std::string &dir, const Group &g) {
       {at + "memory.stat", "cache 1\ntotal_inactive_file " + g.cache + "\n"}};
 }
 
-TEST(Program, MemoryBudget) {
+// Why the program cannot be shown made-up memory and cgroup files here, if
+// it can't: that needs address-space limits and a private mount namespace.
+std::string no_views() {
   if (const char *why = no_address_limits()) {
-    GTEST_SKIP() << why;
+    return why;
   }
   const pid_t probe = fork();
   if (probe == 0) {
@@ -691,13 +693,37 @@ TEST(Program, MemoryBudget) {
   int status = 0;
   waitpid(probe, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    GTEST_SKIP() << "no private mount namespace: "
-                 << std::strerror(WEXITSTATUS(status));
+    return std::string("no private mount namespace: ") +
+           std::strerror(WEXITSTATUS(status));
   }
+  return "";
+}
 
+// Runs the program on powers of two in a view, and checks that it reports
+// the view's budget, or fits.
+void expect_in_view(const View &v) {
+  SCOPED_TRACE(v.name);
+  Call c{powers_of_two(v.values ? v.values : v.budget.empty() ? 20 : 22)};
+  c.address_space = RLIM_INFINITY; // none of the caller's
+  c.in_child = [&v] { return show(v); };
+  const Result r = run(c);
+  if (v.budget.empty()) {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, 4), text("1\n0 ").substr(0, 4));
+  } else {
+    expect_out_of_memory(r, v.budget);
+  }
+}
+
+const std::string at_64 = " \\(64\\.0 MiB available\\)";
+
+TEST(Program, MemoryBudget) {
+  if (const std::string why = no_views(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const std::uint64_t MiB = 1 << 20;
   const std::string service = "system.slice/subset-sum-mode.service/";
-  const std::string at_64 = " \\(64\\.0 MiB available\\)";
   std::map<std::string, std::string> deep_v1 = v1(service, leaving(64 * MiB));
   deep_v1["memory/memory.limit_in_bytes"] = "9223372036854771712"; // none
   const View views[] = {
@@ -736,28 +762,37 @@ TEST(Program, MemoryBudget) {
        v1("", leaving(12 * MiB, 450 * MiB)), "", "4:memory:/\n", ""},
       {"malformed cgroup lines", v2("", leaving(64 * MiB)), "",
        "0::foo/bar\n0::\n:\nnonsense\n7:memory:x\n", at_64},
-      {"8 GiB limit as nobody, 64 MiB available",
-       {},
-       meminfo("65536"),
-       "",
-       at_64,
-       22,
-       true},
   };
   for (const View &v : views) {
-    SCOPED_TRACE(v.name);
-    Call c{powers_of_two(v.values ? v.values : v.budget.empty() ? 20 : 22)};
-    c.address_space = RLIM_INFINITY; // none of the caller's
-    c.in_child = [&v] { return show(v); };
-    const Result r = run(c);
-    if (v.budget.empty()) {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(r.out.substr(0, 4), text("1\n0 ").substr(0, 4));
-    } else {
-      expect_out_of_memory(r, v.budget);
-    }
+    expect_in_view(v);
   }
+}
+
+TEST(Program, MemoryBudgetAsNobody) {
+  // An ordinary user may not raise a hard limit: a program that misread an
+  // 8 GiB limit as none, and wrote that back, could not set its budget.
+  if (const std::string why = no_views(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const pid_t probe = fork();
+  if (probe == 0) {
+    _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(PROGRAM, X_OK) == 0
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  waitpid(probe, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    GTEST_SKIP() << "user nobody cannot run " PROGRAM
+                    " (a private folder on its path?)";
+  }
+  expect_in_view({"8 GiB limit as nobody, 64 MiB available",
+                  {},
+                  meminfo("65536"),
+                  "",
+                  at_64,
+                  22,
+                  true});
 }
 
 TEST(Program, ReportsWriteAndReadFailures) {
