@@ -648,6 +648,8 @@ bool show(const View &v) {
     return false;
   }
   if (v.nobody) {
+    // A coverage build writes its counts at exit, where nobody may.
+    setenv("GCOV_PREFIX", "/tmp/subset-sum-mode-coverage-of-nobody", 1);
     const rlimit r{rlim_t{8} << 30, rlim_t{8} << 30};
     return setrlimit(RLIMIT_AS, &r) == 0 && setgid(65534) == 0 &&
            setuid(65534) == 0;
