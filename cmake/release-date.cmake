@@ -15,26 +15,17 @@ else()
       ERROR_QUIET)
   endif()
   if(NOT SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
     file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md newest
-      REGEX "^## [^ ]+ \\([0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+ UTC\\)$" LIMIT_COUNT 1)
-    if(NOT newest MATCHES
-        "\\(([0-9]+)-0?([0-9]+)-0?([0-9]+) 0?([0-9]+):0?([0-9]+) UTC\\)$")
+      REGEX "${changelog_heading}" LIMIT_COUNT 1)
+    if(NOT newest MATCHES "${changelog_heading}")
       message(FATAL_ERROR "No date to stamp the build with: not a clone of "
         "this project, no SOURCE_DATE_EPOCH, no dated entry in CHANGELOG.md")
     endif()
-    # Days since 1970-01-01 of a civil date (proleptic Gregorian).
-    set(y ${CMAKE_MATCH_1})
-    set(m ${CMAKE_MATCH_2})
-    set(d ${CMAKE_MATCH_3})
-    if(m LESS_EQUAL 2)
-      math(EXPR y "${y} - 1")
-      math(EXPR m "${m} + 9")
-    else()
-      math(EXPR m "${m} - 3")
-    endif()
-    math(EXPR SOURCE_DATE_EPOCH "((${y} * 365 + ${y} / 4 - ${y} / 100 + \
-${y} / 400 + (153 * ${m} + 2) / 5 + ${d} - 1 - 719468) * 24 + \
-${CMAKE_MATCH_4}) * 3600 + ${CMAKE_MATCH_5} * 60")
+    set(hour ${CMAKE_MATCH_5})
+    set(minute ${CMAKE_MATCH_6})
+    days_since_1970(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} days)
+    math(EXPR SOURCE_DATE_EPOCH "(${days} * 24 + ${hour}) * 3600 + ${minute} * 60")
   endif()
   set(ENV{SOURCE_DATE_EPOCH} "${SOURCE_DATE_EPOCH}")
 endif()

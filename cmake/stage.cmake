@@ -111,34 +111,27 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   # The changelog: one entry a release of CHANGELOG.md, "## VERSION (DATE
   # TIME UTC)" and its "- " items, in Debian's or RPM's format; the newest
   # entry must be this version.
+  include(${src}/cmake/changelog.cmake)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   set(days Sun Mon Tue Wed Thu Fri Sat)
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4) # for the day of the week
   lines_of(${CPACK_SUBSET_SUM_MODE_CHANGELOG} changes)
   set(deb "")
   set(rpm "")
   set(trailer "")
   foreach(line IN LISTS changes)
-    if(line MATCHES
-        "^## ([^ ]+) \\(([0-9]+)-([0-9]+)-([0-9]+) ([0-9:]+) UTC\\)$")
+    if(line MATCHES "${changelog_heading}")
       set(version ${CMAKE_MATCH_1})
       set(year ${CMAKE_MATCH_2})
-      set(m ${CMAKE_MATCH_3})
-      set(d ${CMAKE_MATCH_4})
-      set(time ${CMAKE_MATCH_5})
-      string(REGEX REPLACE "^0" "" m "${m}") # not octal
-      string(REGEX REPLACE "^0" "" d "${d}")
-      math(EXPR m "${m} - 1")
-      set(y ${year})
+      set(time "${CMAKE_MATCH_5}:${CMAKE_MATCH_6}")
+      math(EXPR m "${CMAKE_MATCH_3}") # 1 to 12, without a leading zero
+      math(EXPR d "${CMAKE_MATCH_4}")
       if(NOT trailer AND NOT version STREQUAL CPACK_PACKAGE_VERSION)
         message(FATAL_ERROR "CHANGELOG.md begins with ${version}, "
           "not ${CPACK_PACKAGE_VERSION}")
       endif()
-      list(GET offsets ${m} offset)
-      if(m LESS 2)
-        math(EXPR y "${y} - 1")
-      endif()
-      math(EXPR dow "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${d}) % 7")
+      days_since_1970(${year} ${m} ${d} since)
+      math(EXPR dow "(${since} + 4) % 7")
+      math(EXPR m "${m} - 1")
       list(GET days ${dow} day)
       list(GET months ${m} month)
       string(APPEND deb "${trailer}"

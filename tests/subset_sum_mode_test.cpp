@@ -682,21 +682,26 @@ std::map<std::string, std::string> v1(const std::string &dir, const Group &g) {
       {at + "memory.stat", "cache 1\ntotal_inactive_file " + g.cache + "\n"}};
 }
 
+// Runs probe in a child process, so that what it changes (mounts, user)
+// stays there; returns its exit status, or -1 where it did not exit.
+int in_a_child(int (*probe)()) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    _exit(probe());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Why the program cannot be shown made-up memory and cgroup files here, if
 // it can't: that needs address-space limits and a private mount namespace.
 std::string no_views() {
   if (const char *why = no_address_limits()) {
     return why;
   }
-  const pid_t probe = fork();
-  if (probe == 0) {
-    _exit(private_mounts() ? 0 : errno);
-  }
-  int status = 0;
-  waitpid(probe, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return std::string("no private mount namespace: ") +
-           std::strerror(WEXITSTATUS(status));
+  if (const int e = in_a_child([] { return private_mounts() ? 0 : errno; })) {
+    return std::string("no private mount namespace: ") + std::strerror(e);
   }
   return "";
 }
@@ -776,15 +781,12 @@ TEST(Program, MemoryBudgetAsNobody) {
   if (const std::string why = no_views(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const pid_t probe = fork();
-  if (probe == 0) {
-    _exit(setgid(65534) == 0 && setuid(65534) == 0 && access(PROGRAM, X_OK) == 0
-              ? 0
-              : 1);
-  }
-  int status = 0;
-  waitpid(probe, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (in_a_child([] {
+        return setgid(65534) == 0 && setuid(65534) == 0 &&
+                       access(PROGRAM, X_OK) == 0
+                   ? 0
+                   : 1;
+      })) {
     GTEST_SKIP() << "user nobody cannot run " PROGRAM
                     " (a private folder on its path?)";
   }
