@@ -179,17 +179,20 @@ Bytes number_in(const std::string &path, const char *key = nullptr) {
 
 // The least room that a memory cgroup at path, or any group above it below
 // the controller's mount at root, leaves: its limit less what is in use,
-// not counting the file cache that the kernel reclaims on demand (the
-// inactive key of memory.stat). None where no group has a limit.
+// not counting the file cache (the active and inactive keys of memory.stat),
+// which the kernel reclaims before it runs out. None where no group has a
+// limit.
 Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
-                  const char *in_use, const char *inactive) {
+                  const char *in_use, const char *active,
+                  const char *inactive) {
   Bytes room;
   for (;;) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
     if (const Bytes max = number_in(dir + limit)) { // none also for "max"
-      const std::uint64_t used =
-          less(number_in(dir + in_use).value_or(0),
-               number_in(dir + "memory.stat", inactive).value_or(0));
+      const std::string stat = dir + "memory.stat";
+      const std::uint64_t used = less(less(number_in(dir + in_use).value_or(0),
+                                           number_in(stat, active).value_or(0)),
+                                      number_in(stat, inactive).value_or(0));
       room = std::min(room.value_or(*max), less(*max, used));
     }
     if (path == "/") {
@@ -204,6 +207,10 @@ Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
 // takes a budget now, the least of the memory available, the room that its
 // cgroup leaves (either layout) and an address-space limit already set, and
 // makes it its own address-space limit, where the tally's allocations fail.
+// The kernel charges a process more than its address space (page tables, its
+// own structures, pages of the first mappings touched later), so a budget
+// from the memory or a cgroup keeps a margin of a 64th plus 8 MiB for that;
+// one from an address-space limit is exact and keeps none.
 // Returns the budget, or none where none could be read or set, or where
 // the process's address space is the tighter limit.
 Bytes limit_memory() {
@@ -236,9 +243,13 @@ Bytes limit_memory() {
     least(*kib > ~std::uint64_t{0} / 1024 ? ~std::uint64_t{0} : *kib * 1024);
   }
   least(cgroup_room("/sys/fs/cgroup", v2, "memory.max", "memory.current",
-                    "inactive_file"));
+                    "active_file", "inactive_file"));
   least(cgroup_room("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes",
-                    "memory.usage_in_bytes", "total_inactive_file"));
+                    "memory.usage_in_bytes", "total_active_file",
+                    "total_inactive_file"));
+  if (budget) {
+    budget = less(*budget, *budget / 64 + (std::uint64_t{8} << 20));
+  }
   const bool set = r.rlim_cur != RLIM_INFINITY;
   if (set) {
     least(less(r.rlim_cur, used));
@@ -350,10 +361,10 @@ int main(int argc, char **argv) {
   // may be allocated.
   std::ostringstream room;
   if (const Bytes b = limit_memory()) {
-    const bool gib = *b >= std::uint64_t{1} << 30;
+    const double mib = static_cast<double>(*b) / (1 << 20);
+    const bool gib = mib >= 1023.95; // what would print as 1024.0 MiB
     room.precision(1);
-    room << std::fixed << " ("
-         << static_cast<double>(*b) / (gib ? 1 << 30 : 1 << 20)
+    room << std::fixed << " (" << (gib ? mib / 1024 : mib)
          << (gib ? " GiB" : " MiB") << " available)";
   }
   const std::string budget = room.str();

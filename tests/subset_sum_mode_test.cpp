@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#if __has_include(<version>)
+#include <version>
+#endif
 
 namespace {
 
@@ -535,15 +539,92 @@ void expect_out_of_memory(const Result &r, const std::string &budget) {
       << r.err;
 }
 
-// The memory available, from /proc/meminfo, in bytes.
-std::uint64_t available() {
-  std::ifstream in("/proc/meminfo");
-  std::string word;
-  while (in >> word && word != "MemAvailable:") {
+const std::uint64_t MiB = 1 << 20;
+
+// The bytes of one tally entry: a pooled node, or where the library has no
+// pools (and then the program neither), one from the standard allocator.
+#ifdef __cpp_lib_memory_resource
+const std::uint64_t node_bytes = target.bits32 ? 32 : 48;
+#else
+const std::uint64_t node_bytes = target.bits32 ? 48 : 64;
+#endif
+
+// The distinct sums and the budget in bytes that an out-of-memory message
+// names; zeros where it names none.
+std::pair<std::uint64_t, std::uint64_t> sums_and_budget(const Result &r) {
+  std::smatch m;
+  if (!std::regex_search(r.err, m,
+                         std::regex("after ([0-9]+) distinct sums \\(([0-9.]+) "
+                                    "(MiB|GiB) available\\)"))) {
+    return {0, 0};
   }
-  std::uint64_t kib = 0;
-  in >> kib;
-  return kib * 1024;
+  return {std::stoull(m[1]),
+          static_cast<std::uint64_t>(
+              std::stod(m[2]) *
+              static_cast<double>(m[3] == "GiB" ? MiB << 10 : MiB))};
+}
+
+// The line of /proc/self/cgroup for the v1 memory controller ("memory") or
+// for v2 (""): the path of this process's group; empty where there is none.
+std::string own_group(const std::string &controller) {
+  std::ifstream in("/proc/self/cgroup");
+  for (std::string line; std::getline(in, line);) {
+    const auto a = line.find(':');
+    const auto b = line.find(':', a + 1);
+    const std::string kind = line.substr(a + 1, b - a - 1);
+    if (b != std::string::npos &&
+        (controller.empty()
+             ? kind.empty()
+             : ("," + kind + ",").find(",memory,") != std::string::npos)) {
+      return line.substr(b + 1);
+    }
+  }
+  return "";
+}
+
+std::uint64_t number_in(const std::string &path, const std::string &key = "") {
+  std::ifstream in(path);
+  std::string word;
+  while (!key.empty() && in >> word && word != key) {
+  }
+  std::uint64_t v = 0;
+  return (in >> v) ? v : ~std::uint64_t{0}; // "max" or none: no limit
+}
+
+// The memory this process's children may use: the least of MemAvailable and
+// what the limit of its memory cgroup, and of each above, leaves.
+std::uint64_t room() {
+  std::uint64_t least = number_in("/proc/meminfo", "MemAvailable:") * 1024;
+  const std::pair<std::string, std::string> layouts[] = {
+      {"/sys/fs/cgroup/memory", own_group("memory")},
+      {"/sys/fs/cgroup", own_group("")}};
+  for (const auto &[root, own] : layouts) {
+    for (std::string path = own; !path.empty() && path != "/";
+         path.erase(path.rfind('/'))) {
+      const std::string dir = root + path + "/";
+      for (const auto &[limit, usage] :
+           {std::pair{"memory.limit_in_bytes", "memory.usage_in_bytes"},
+            std::pair{"memory.max", "memory.current"}}) {
+        const std::uint64_t max = number_in(dir + limit);
+        const std::uint64_t used = number_in(dir + usage);
+        if (max != ~std::uint64_t{0} && used != ~std::uint64_t{0}) {
+          least = std::min(least, max - std::min(max, used));
+        }
+      }
+    }
+  }
+  return least;
+}
+
+// Why this machine has less memory than a test needs, if it has.
+std::string too_little(std::uint64_t need) {
+  const std::uint64_t have = room();
+  if (have >= need) {
+    return "";
+  }
+  return "needs " + std::to_string(need / MiB) + " MiB, and only " +
+         std::to_string(have / MiB) +
+         " MiB are available here (the memory, or the cgroup's limit)";
 }
 
 TEST(Program, OutOfMemoryIsReported) {
@@ -554,7 +635,17 @@ TEST(Program, OutOfMemoryIsReported) {
   // address space, which is then the budget, less what the program uses.
   Call c{powers_of_two(22)};
   c.address_space = rlim_t{64} << 20;
-  expect_out_of_memory(run(c), " \\([0-9.]+ MiB available\\)");
+  const Result r = run(c);
+  expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+  // An address-space limit needs no margin: the tally fills the budget to
+  // within a chunk of nodes (3 MiB, or one node where the standard
+  // allocator serves them).
+  const auto [sums, budget] = sums_and_budget(r);
+  EXPECT_GT(budget, 48 * MiB);
+  EXPECT_LT(budget, 64 * MiB);
+  EXPECT_LE(sums * node_bytes, budget + MiB / 10);
+  EXPECT_LT(budget - std::min(budget, sums * node_bytes), MiB * 7 / 2)
+      << sums << " sums of " << node_bytes << " bytes in " << budget;
 }
 
 TEST(Program, OutOfMemoryBeyondAddressSpace) {
@@ -564,9 +655,8 @@ TEST(Program, OutOfMemoryBeyondAddressSpace) {
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
   }
-  if (available() < (std::uint64_t{5} << 30)) {
-    GTEST_SKIP() << "less than 5 GiB available: the memory, not the address "
-                    "space, would be the limit";
+  if (const std::string why = too_little(5 * (MiB << 10)); !why.empty()) {
+    GTEST_SKIP() << why << ": the memory, not the address space, would bind";
   }
   // 2^27 distinct sums: about 4 GiB of tally, beyond 4 GiB of addresses
   // less the program's own. No budget was read that binds, so none is named.
@@ -574,10 +664,12 @@ TEST(Program, OutOfMemoryBeyondAddressSpace) {
 }
 
 // Makes this process's mounts its own, so that what it mounts next is
-// seen by it and its children only.
+// seen by it and its children only. Only /sys and /proc are mounted on, so
+// only they are made private: in a chroot, / is no mount point.
 bool private_mounts() {
   return unshare(CLONE_NEWNS) == 0 &&
-         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+         mount(nullptr, "/sys", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 bool write_file(const std::string &path, const std::string &content) {
@@ -658,33 +750,36 @@ bool show(const View &v) {
 }
 
 // The numbers of a limit that leaves room bytes, where cache bytes of the
-// usage are inactive file cache: limit, usage, cache.
+// usage are file cache, most of it active: limit, usage, active, inactive.
 struct Group {
-  std::string limit, usage, cache;
+  std::string limit, usage, active, inactive;
 };
 Group leaving(std::uint64_t room, std::uint64_t cache = 0) {
   const std::uint64_t used = 100'000'000 + cache;
   return {std::to_string(used + room), std::to_string(used),
-          std::to_string(cache)};
+          std::to_string(cache - cache / 9), std::to_string(cache / 9)};
 }
 
 // A v2 and a v1 group at dir (empty: the root) with that limit.
 std::map<std::string, std::string> v2(const std::string &dir, const Group &g) {
   return {{dir + "memory.max", g.limit},
           {dir + "memory.current", g.usage},
-          {dir + "memory.stat", "anon 1\ninactive_file " + g.cache + "\n"}};
+          {dir + "memory.stat", "anon 1\nactive_file " + g.active +
+                                    "\ninactive_file " + g.inactive + "\n"}};
 }
 std::map<std::string, std::string> v1(const std::string &dir, const Group &g) {
   const std::string at = "memory/" + dir;
-  return {
-      {at + "memory.limit_in_bytes", g.limit},
-      {at + "memory.usage_in_bytes", g.usage},
-      {at + "memory.stat", "cache 1\ntotal_inactive_file " + g.cache + "\n"}};
+  return {{at + "memory.limit_in_bytes", g.limit},
+          {at + "memory.usage_in_bytes", g.usage},
+          {at + "memory.stat", "cache 1\nactive_file 1\ninactive_file 1\n"
+                               "total_active_file " +
+                                   g.active + "\ntotal_inactive_file " +
+                                   g.inactive + "\n"}};
 }
 
 // Runs probe in a child process, so that what it changes (mounts, user)
 // stays there; returns its exit status, or -1 where it did not exit.
-int in_a_child(int (*probe)()) {
+int in_a_child(const std::function<int()> &probe) {
   const pid_t pid = fork();
   if (pid == 0) {
     _exit(probe());
@@ -701,16 +796,27 @@ std::string no_views() {
     return why;
   }
   if (const int e = in_a_child([] { return private_mounts() ? 0 : errno; })) {
-    return std::string("no private mount namespace: ") + std::strerror(e);
+    return std::string("cannot make private mounts of /sys and /proc (are they "
+                       "mounted? may this user unshare?): ") +
+           std::strerror(e);
   }
   return "";
 }
 
 // Runs the program on powers of two in a view, and checks that it reports
-// the view's budget, or fits.
+// the view's budget, or fits. The view hides the real cgroup, so the run
+// must fit in what the real one leaves.
 void expect_in_view(const View &v) {
   SCOPED_TRACE(v.name);
-  Call c{powers_of_two(v.values ? v.values : v.budget.empty() ? 20 : 22)};
+  const int values = v.values ? v.values : v.budget.empty() ? 20 : 22;
+  const std::uint64_t need = values >= 26
+                                 ? (MiB << 10) + (MiB << 6)
+                                 : (MiB << 6) + (std::uint64_t{54} << values);
+  if (const std::string why = too_little(need); !why.empty()) {
+    std::cout << "[ SKIPPED  ] " << v.name << ": " << why << "\n";
+    return;
+  }
+  Call c{powers_of_two(values)};
   c.address_space = RLIM_INFINITY; // none of the caller's
   c.in_child = [&v] { return show(v); };
   const Result r = run(c);
@@ -723,16 +829,18 @@ void expect_in_view(const View &v) {
   }
 }
 
-const std::string at_64 = " \\(64\\.0 MiB available\\)";
+// What 64 MiB of room leaves for the tally: a 64th and 8 MiB less.
+const std::string at_64 = " \\(55\\.0 MiB available\\)";
 
 TEST(Program, MemoryBudget) {
   if (const std::string why = no_views(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const std::uint64_t MiB = 1 << 20;
   const std::string service = "system.slice/subset-sum-mode.service/";
   std::map<std::string, std::string> deep_v1 = v1(service, leaving(64 * MiB));
   deep_v1["memory/memory.limit_in_bytes"] = "9223372036854771712"; // none
+  std::map<std::string, std::string> over = v1("", leaving(0));
+  over["memory/memory.limit_in_bytes"] = "50000000"; // lowered under its use
   const View views[] = {
       {"64 MiB available", {}, meminfo("65536"), "", at_64},
       {"1 GiB available", {}, meminfo("1048576"), "", ""},
@@ -747,9 +855,10 @@ TEST(Program, MemoryBudget) {
        "",
        ""},
       {"no MemAvailable line", {}, meminfo(""), "", ""},
-      {"1 GiB available and used up",
+      // A budget of 1023.97 MiB reads as 1.0 GiB, not 1024.0 MiB.
+      {"just under 1 GiB",
        {},
-       meminfo("1048576"),
+       meminfo("1073510"),
        "",
        " \\(1\\.0 GiB available\\)",
        26},
@@ -763,10 +872,12 @@ TEST(Program, MemoryBudget) {
        "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n", at_64},
       {"cgroup v2 at its limit", v2("", leaving(0)), "", "0::/\n",
        " \\(0\\.0 MiB available\\)"},
-      {"cgroup v2 full of reclaimable cache",
-       v2("", leaving(12 * MiB, 450 * MiB)), "", "0::/\n", ""},
-      {"cgroup v1 full of reclaimable cache",
-       v1("", leaving(12 * MiB, 450 * MiB)), "", "4:memory:/\n", ""},
+      {"cgroup v1 above its limit", over, "", "4:memory:/\n",
+       " \\(0\\.0 MiB available\\)"},
+      {"cgroup v2 full of file cache", v2("", leaving(0, 450 * MiB)), "",
+       "0::/\n", ""},
+      {"cgroup v1 full of file cache", v1("", leaving(0, 450 * MiB)), "",
+       "4:memory:/\n", ""},
       {"malformed cgroup lines", v2("", leaving(64 * MiB)), "",
        "0::foo/bar\n0::\n:\nnonsense\n7:memory:x\n", at_64},
   };
@@ -847,6 +958,173 @@ TEST(Program, ClosedPipeEndsTheRun) {
   close(p[1]);
   EXPECT_EQ(r.status, 128 + SIGPIPE);
   EXPECT_EQ(r.err, "");
+}
+
+// A real memory cgroup, made below parent with a limit (0: none), and
+// removed when it goes.
+struct Cgroup {
+  Cgroup(const std::string &parent, std::uint64_t limit)
+      : dir(parent + "/subset-sum-mode-test-" + std::to_string(getpid()) + "-" +
+            std::to_string(++made)) {
+    ok = mkdir(dir.c_str(), 0755) == 0 &&
+         (limit == 0 ||
+          write_file(dir + (v1() ? "/memory.limit_in_bytes" : "/memory.max"),
+                     std::to_string(limit)));
+  }
+  ~Cgroup() { rmdir(dir.c_str()); }
+  Cgroup(const Cgroup &) = delete;
+  Cgroup &operator=(const Cgroup &) = delete;
+
+  bool v1() const { return dir.rfind("/sys/fs/cgroup/memory/", 0) == 0; }
+  // Moves the calling process into the group.
+  bool join() const {
+    return write_file(dir + "/cgroup.procs", std::to_string(getpid()));
+  }
+  std::uint64_t stat(const char *v1_key, const char *v2_key) const {
+    return number_in(dir + "/memory.stat", v1() ? v1_key : v2_key);
+  }
+
+  std::string dir;
+  bool ok = false;
+  static inline int made = 0;
+};
+
+// The folder of this process's memory cgroup, in which the tests make
+// theirs: v1, or v2 where the group passes the memory controller on.
+std::string group_folder() {
+  if (const std::string own = own_group("memory"); !own.empty()) {
+    return "/sys/fs/cgroup/memory" + (own == "/" ? "" : own);
+  }
+  const std::string own = own_group("");
+  const std::string dir = "/sys/fs/cgroup" + (own == "/" ? "" : own);
+  std::ifstream control(dir + "/cgroup.subtree_control");
+  for (std::string c; control >> c;) {
+    if (c == "memory") {
+      return dir;
+    }
+  }
+  return "";
+}
+
+// Why no real memory cgroup can be made for the program here, if none can.
+std::string no_groups() {
+  if (const char *why = no_address_limits()) {
+    return why; // the budget becomes one
+  }
+  const std::string folder = group_folder();
+  if (folder.empty()) {
+    return "no memory cgroup controller that passes on to new groups";
+  }
+  if (!Cgroup(folder, 64 * MiB).ok) {
+    return "cannot make a memory cgroup with a limit in " + folder + ": " +
+           std::strerror(errno);
+  }
+  return "";
+}
+
+// Runs the program on powers of two in a group.
+Result run_in(const Cgroup &g, int values) {
+  Call c{powers_of_two(values)};
+  c.in_child = [&g] { return g.join(); };
+  return run(c);
+}
+
+TEST(Cgroup, OutgrownLimitsEndWithTheMessage) {
+  // The kernel charges a group more than the program's address space: a
+  // budget of all the room left would be killed (status 137) at the limit.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const struct {
+    std::uint64_t limit;
+    int runs;
+  } table[] = {{64 * MiB, 3}, {161 * MiB, 3}, {256 * MiB, 2}, {MiB << 10, 2}};
+  for (const auto &t : table) {
+    SCOPED_TRACE(std::to_string(t.limit / MiB) + " MiB");
+    if (const std::string why = too_little(t.limit + 64 * MiB); !why.empty()) {
+      std::cout << "[ SKIPPED  ] a group of " << t.limit / MiB
+                << " MiB: " << why << "\n";
+      continue;
+    }
+    for (int k = 0; k < t.runs; ++k) {
+      const Cgroup g(group_folder(), t.limit);
+      ASSERT_TRUE(g.ok) << g.dir;
+      const Result r = run_in(g, 27); // 2^27 sums: 6 GiB of tally
+      expect_out_of_memory(r, " \\([0-9.]+ [MG]iB available\\)");
+      EXPECT_LT(sums_and_budget(r).second, t.limit - t.limit / 64 - 8 * MiB);
+    }
+  }
+}
+
+TEST(Cgroup, LimitsOfGroupsAboveBind) {
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(MiB << 10); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // 128 MiB above, with no limit of its own or a looser one: 128 MiB less
+  // the margin, less what the program uses at its start.
+  for (const std::uint64_t own : {std::uint64_t{0}, 512 * MiB}) {
+    SCOPED_TRACE("own limit " + std::to_string(own / MiB) + " MiB");
+    const Cgroup above(group_folder(), 128 * MiB);
+    const Cgroup g(above.dir, own);
+    ASSERT_TRUE(above.ok && g.ok) << g.dir;
+    const Result r = run_in(g, 22); // 192 MiB of tally
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    const std::uint64_t budget = sums_and_budget(r).second;
+    EXPECT_LE(budget, 118 * MiB + MiB / 10);
+    EXPECT_GT(budget, 108 * MiB);
+  }
+}
+
+TEST(Cgroup, FileCacheIsFree) {
+  // 150 MiB of a file, read three times so that most of it is active cache,
+  // in a 200 MiB group: the kernel reclaims it for a 96 MiB tally.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::string file =
+      "subset-sum-mode-cache-" + std::to_string(getpid()); // in the build
+  struct statfs fs {};
+  if (statfs(".", &fs) != 0 || fs.f_type == 0x01021994 /* tmpfs */ ||
+      fs.f_type == static_cast<decltype(fs.f_type)>(0x858458f6) /* ramfs */) {
+    GTEST_SKIP() << "the working folder keeps no file cache (tmpfs or ramfs)";
+  }
+  if (const std::string why = too_little(512 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup g(group_folder(), 200 * MiB);
+  ASSERT_TRUE(g.ok) << g.dir;
+  const struct Removed {
+    const std::string &path;
+    ~Removed() { unlink(path.c_str()); } // its cache goes with it
+  } removed{file};
+  const int filled = in_a_child([&] {
+    std::vector<char> block(MiB, 'x');
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (!g.join() || fd < 0) {
+      return 1;
+    }
+    for (int k = 0; k < 150; ++k) {
+      if (write(fd, block.data(), MiB) != static_cast<ssize_t>(MiB)) {
+        return 1;
+      }
+    }
+    fsync(fd); // clean pages, which the kernel may drop
+    for (int pass = 0; pass < 3; ++pass) {
+      lseek(fd, 0, SEEK_SET);
+      while (read(fd, block.data(), MiB) > 0) {
+      }
+    }
+    return close(fd);
+  });
+  ASSERT_EQ(filled, 0);
+  EXPECT_GT(g.stat("total_active_file", "active_file"), 100 * MiB);
+  const Result r = run_in(g, 21);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(0, 6), text("1\n0 1 "));
 }
 
 TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
