@@ -1,5 +1,7 @@
-# harden(TARGET): builds TARGET hardened as Debian builds are (PIE, stack
-# protector, fortified calls, read-only relocations bound at start), with
+# harden(TARGET): builds TARGET hardened as current distributions build
+# (PIE, stack protector and clash protection, control-flow or branch
+# protection, fortified calls, checked standard containers, read-only
+# relocations bound at start), with
 # each flag that this compiler and linker take. On Windows, and with
 # SUBSET_SUM_MODE_STATIC, it is one program that needs no libraries beside
 # it: a static PIE where the toolchain can make one, else plain static.
@@ -9,23 +11,55 @@ include(CheckPIESupported)
 
 set(hardening_compile "")
 set(hardening_link "")
+# use(KIND FLAG...): adds the flags to hardening_KIND where the compiler (or
+# the linker) takes them as they are used: together, the last one probed
+# with the others before it (GCC ignores -Werror=format-security, with a
+# warning, without -Wformat).
+function(use kind)
+  list(POP_BACK ARGN last)
+  string(MAKE_C_IDENTIFIER "HAVE ${ARGN} ${last}" have)
+  list(JOIN ARGN " " CMAKE_REQUIRED_FLAGS)
+  if(kind STREQUAL "compile")
+    check_cxx_compiler_flag(${last} ${have})
+  else()
+    check_linker_flag(CXX ${last} ${have})
+  endif()
+  if(${have})
+    list(APPEND hardening_${kind} ${ARGN} ${last})
+    set(hardening_${kind} ${hardening_${kind}} PARENT_SCOPE)
+  endif()
+endfunction()
+
 if(WIN32)
   set(hardening_link -static)
 else()
-  foreach(flag -fstack-protector-strong -Wformat -Werror=format-security)
-    string(MAKE_C_IDENTIFIER "HAVE${flag}" have)
-    check_cxx_compiler_flag(${flag} ${have})
-    if(${have})
-      list(APPEND hardening_compile ${flag})
-    endif()
-  endforeach()
-  foreach(flag -Wl,-z,relro -Wl,-z,now)
-    string(MAKE_C_IDENTIFIER "HAVE${flag}" have)
-    check_linker_flag(CXX ${flag} ${have})
-    if(${have})
-      list(APPEND hardening_link ${flag})
-    endif()
-  endforeach()
+  # As Debian 13, Fedora and Ubuntu build: each where the toolchain has it
+  # (control-flow protection on x86, branch protection on arm64).
+  use(compile -fstack-protector-strong)
+  use(compile -Wformat -Werror=format-security)
+  use(compile -fstack-clash-protection)
+  use(compile -fcf-protection)
+  use(compile -mbranch-protection=standard)
+  use(link -Wl,-z,relro)
+  use(link -Wl,-z,now)
+  # Fortification needs the optimizer; level 3 where the C library and the
+  # compiler have it, else 2. A compiler's own default is replaced.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
+  check_cxx_source_compiles("#include <cstdio>
+#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
+#error no level 3
+#endif
+int main() {}" HAVE_FORTIFY_SOURCE_3)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(HAVE_FORTIFY_SOURCE_3)
+    set(fortify 3)
+  else()
+    set(fortify 2)
+  endif()
+  list(APPEND hardening_compile $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=${fortify}>
+    -D_GLIBCXX_ASSERTIONS)
   if(SUBSET_SUM_MODE_STATIC)
     check_linker_flag(CXX -static-pie HAVE_STATIC_PIE)
     if(HAVE_STATIC_PIE)
@@ -45,10 +79,5 @@ function(harden target)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
   target_compile_options(${target} PRIVATE ${hardening_compile})
-  if(NOT WIN32)
-    # Fortification needs the optimizer.
-    target_compile_definitions(${target} PRIVATE
-      $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
-  endif()
   target_link_options(${target} PRIVATE ${hardening_link})
 endfunction()

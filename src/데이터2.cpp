@@ -16,11 +16,16 @@
 #include <iostream>
 #include <limits>
 #include <map>
-#include <memory_resource>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#if __has_include(<version>)
+#include <version> // __cpp_lib_memory_resource
+#endif
+#ifdef __cpp_lib_memory_resource
+#include <memory_resource>
+#endif
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -33,6 +38,7 @@
 
 std::int64_t A[30]; // the values, in slots 1..n
 std::int64_t n;     // how many values there are
+#ifdef __cpp_lib_memory_resource
 // The tally's nodes come from a pool, without a header per node, in chunks of
 // at most 65536 nodes (3 MiB), so that a run gets within a chunk of its budget.
 // Neither allocates before the first node.
@@ -40,6 +46,11 @@ std::int64_t n;     // how many values there are
 std::pmr::unsynchronized_pool_resource pool(std::pmr::pool_options{65536, 0});
 // NOLINTNEXTLINE(cert-err58-cpp)
 std::pmr::map<std::int64_t, std::int64_t> M(&pool); // sum -> subsets
+#else
+// A library without polymorphic allocators (libc++ before 16, or one whose
+// system lacks them): the same map from the standard allocator.
+std::map<std::int64_t, std::int64_t> M; // sum -> subsets
+#endif
 
 // Counts every subset of A[p..n] in M, each under its own sum plus s: first
 // with A[p] taken, then with it left out.

@@ -28,11 +28,18 @@
 #include <string>
 #include <utility>
 #include <vector>
-#if __has_include(<version>)
-#include <version>
-#endif
 
 namespace {
+
+// The program under test, and a command that runs it (such as qemu-aarch64
+// or wine64; empty: none): this build's, or those that the environment
+// names, so that one build of the suite serves programs built elsewhere.
+const char *from_env(const char *name, const char *otherwise) {
+  const char *v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? v : otherwise;
+}
+const char *const program = from_env("SUBSET_SUM_MODE_PROGRAM", PROGRAM);
+const char *const launcher = from_env("SUBSET_SUM_MODE_LAUNCHER", LAUNCHER);
 
 // What the program under test was built for, from its file's first bytes:
 // a Windows executable ("MZ") or a 32-bit ELF one.
@@ -41,7 +48,7 @@ struct Target {
 };
 const Target target = [] {
   char head[5] = {};
-  std::ifstream(PROGRAM, std::ios::binary).read(head, sizeof head);
+  std::ifstream(program, std::ios::binary).read(head, sizeof head);
   const std::string magic(head, 4);
   return Target{magic.rfind("MZ", 0) == 0, magic == "\177ELF" && head[4] == 1};
 }();
@@ -106,11 +113,11 @@ Result run(const Call &c) {
       _exit(124);
     }
     std::vector<char *> argv;
-    if (*LAUNCHER != '\0') {
+    if (*launcher != '\0') {
       setenv("WINEDEBUG", "-all", 0); // no diagnostics of its own on stderr
-      argv.push_back(const_cast<char *>(LAUNCHER));
+      argv.push_back(const_cast<char *>(launcher));
     }
-    argv.push_back(const_cast<char *>(PROGRAM));
+    argv.push_back(const_cast<char *>(program));
     for (const auto &a : c.args) {
       argv.push_back(const_cast<char *>(a.c_str()));
     }
@@ -128,7 +135,9 @@ Result run(const Call &c) {
   int open_outputs = 2;
   // A program that hangs is ended by the deadline, if any, or else by the
   // test's time-out in CTest.
-  const int limit = c.deadline ? c.deadline : c.hold_stdin ? DEADLINE : 0;
+  // Emulated and instrumented programs start slower.
+  const int deadline = *launcher != '\0' ? 60 : DEADLINE;
+  const int limit = c.deadline ? c.deadline : c.hold_stdin ? deadline : 0;
   const auto start = std::chrono::steady_clock::now();
   while (open_outputs > 0) {
     if (wfd >= 0 && sent == c.input.size() && !c.hold_stdin) {
@@ -208,7 +217,7 @@ const bool sanitized = false;
 #endif
 
 // A program run under user-mode emulation (qemu-user).
-const bool emulated = std::strstr(LAUNCHER, "qemu") != nullptr;
+const bool emulated = std::strstr(launcher, "qemu") != nullptr;
 
 // Why address-space limits cannot be tested on this program, if they can't.
 const char *no_address_limits() {
@@ -541,14 +550,6 @@ void expect_out_of_memory(const Result &r, const std::string &budget) {
 
 const std::uint64_t MiB = 1 << 20;
 
-// The bytes of one tally entry: a pooled node, or where the library has no
-// pools (and then the program neither), one from the standard allocator.
-#ifdef __cpp_lib_memory_resource
-const std::uint64_t node_bytes = target.bits32 ? 32 : 48;
-#else
-const std::uint64_t node_bytes = target.bits32 ? 48 : 64;
-#endif
-
 // The distinct sums and the budget in bytes that an out-of-memory message
 // names; zeros where it names none.
 std::pair<std::uint64_t, std::uint64_t> sums_and_budget(const Result &r) {
@@ -638,14 +639,16 @@ TEST(Program, OutOfMemoryIsReported) {
   const Result r = run(c);
   expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
   // An address-space limit needs no margin: the tally fills the budget to
-  // within a chunk of nodes (3 MiB, or one node where the standard
-  // allocator serves them).
+  // within a chunk of nodes (3 MiB), with nodes of 48 bytes (32 on a 32-bit
+  // machine), or 64 where the standard allocator serves them.
   const auto [sums, budget] = sums_and_budget(r);
   EXPECT_GT(budget, 48 * MiB);
   EXPECT_LT(budget, 64 * MiB);
-  EXPECT_LE(sums * node_bytes, budget + MiB / 10);
-  EXPECT_LT(budget - std::min(budget, sums * node_bytes), MiB * 7 / 2)
-      << sums << " sums of " << node_bytes << " bytes in " << budget;
+  const auto fills = [&, s = sums, b = budget](std::uint64_t node) {
+    return s * node <= b + MiB / 10 && b - std::min(b, s * node) < MiB * 7 / 2;
+  };
+  EXPECT_TRUE(fills(32) || fills(48) || fills(64))
+      << sums << " distinct sums in " << budget << " bytes";
 }
 
 TEST(Program, OutOfMemoryBeyondAddressSpace) {
@@ -894,12 +897,12 @@ TEST(Program, MemoryBudgetAsNobody) {
   }
   if (in_a_child([] {
         return setgid(65534) == 0 && setuid(65534) == 0 &&
-                       access(PROGRAM, X_OK) == 0
+                       access(program, X_OK) == 0
                    ? 0
                    : 1;
       })) {
-    GTEST_SKIP() << "user nobody cannot run " PROGRAM
-                    " (a private folder on its path?)";
+    GTEST_SKIP() << "user nobody cannot run " << program
+                 << " (a private folder on its path?)";
   }
   expect_in_view({"8 GiB limit as nobody, 64 MiB available",
                   {},
