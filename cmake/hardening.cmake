@@ -1,7 +1,6 @@
 # harden(TARGET): builds TARGET hardened as current distributions build
 # (PIE, stack protector and clash protection, control-flow or branch
-# protection, fortified calls, checked standard containers, read-only
-# relocations bound at start), with
+# protection, fortified calls, read-only relocations bound at start), with
 # each flag that this compiler and linker take. On Windows, and with
 # SUBSET_SUM_MODE_STATIC, it is one program that needs no libraries beside
 # it: a static PIE where the toolchain can make one, else plain static.
@@ -57,9 +56,11 @@ int main() {}" HAVE_FORTIFY_SOURCE_3)
   else()
     set(fortify 2)
   endif()
+  # Not _GLIBCXX_ASSERTIONS, as Fedora builds: its one check here, on the
+  # map's lookups, needs the libstdc++ of GCC 12 (GLIBCXX_3.4.30), which
+  # RHEL 9 lacks.
   list(APPEND hardening_compile $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
-    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=${fortify}>
-    -D_GLIBCXX_ASSERTIONS)
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=${fortify}>)
   if(SUBSET_SUM_MODE_STATIC)
     check_linker_flag(CXX -static-pie HAVE_STATIC_PIE)
     if(HAVE_STATIC_PIE)

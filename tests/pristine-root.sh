@@ -8,6 +8,7 @@ set -euo pipefail
 suite=$1
 source=$(cd "$2" && pwd)
 root=$(mktemp -d /var/tmp/pristine-"$suite"-XXXXXX)
+chmod 755 "$root" # its /, where user nobody must pass
 trap 'rm -rf --one-file-system "$root"' EXIT
 debootstrap --variant=minbase "$suite" "$root" http://deb.debian.org/debian >"$root.log" 2>&1 ||
   { cat "$root.log" >&2; rm -f "$root.log"; exit 1; }
