@@ -1,21 +1,10 @@
-# Run by cpack on the packages it has made. cpack gives a Debian package's
-# members (debian-binary, control and data) the modes that the packager's
-# umask gave the files it wrote; packed again by ar in its deterministic
-# mode, each is 0644, owned by root and dated 0, whatever the umask.
+# Run by cpack on the packages it has made: each is packed again by
+# repack.sh, so that it is the same byte for byte whoever packs it, where,
+# under whatever umask, time zone or file system.
+cmake_policy(VERSION 3.20)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-  if(package MATCHES "\\.deb$")
-    set(dir ${CPACK_TOPLEVEL_DIRECTORY}/deb-members)
-    file(REMOVE_RECURSE ${dir})
-    file(MAKE_DIRECTORY ${dir})
-    execute_process(COMMAND ar t ${package} OUTPUT_VARIABLE members
-      COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX REPLACE "\n$" "" members "${members}")
-    string(REPLACE "\n" ";" members "${members}")
-    execute_process(COMMAND ar x ${package} WORKING_DIRECTORY ${dir}
-      COMMAND_ERROR_IS_FATAL ANY)
-    file(REMOVE ${package})
-    execute_process(COMMAND ar rcD ${package} ${members}
-      WORKING_DIRECTORY ${dir} COMMAND_ERROR_IS_FATAL ANY)
-    file(REMOVE_RECURSE ${dir})
+  if(package MATCHES "\\.(tar\\.gz|deb|zip)$")
+    execute_process(COMMAND sh ${CPACK_SUBSET_SUM_MODE_SOURCE_DIR}/cmake/repack.sh
+      ${package} $ENV{SOURCE_DATE_EPOCH} COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()

@@ -44,8 +44,15 @@ if(CPACK_INSTALLED_DIRECTORIES) # the source tarball
   include(${src}/cmake/clone.cmake)
   clone_of(${src} clone)
   if(clone)
-    execute_process(COMMAND git -C ${src} -c core.quotePath=off ls-files
+    set(git git -c safe.directory=${src} -c core.quotePath=off -C ${src})
+    execute_process(COMMAND ${git} ls-files
       OUTPUT_VARIABLE tracked COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${git} status --porcelain --untracked-files=no
+      OUTPUT_VARIABLE changed COMMAND_ERROR_IS_FATAL ANY)
+    if(changed)
+      message(WARNING "The source tarball holds uncommitted changes, as the "
+        "work tree has them:\n${changed}")
+    endif()
     string(REPLACE "\n" ";" tracked "${tracked}")
     file(GLOB_RECURSE present RELATIVE ${stage} ${stage}/*)
     foreach(file IN LISTS present)

@@ -3,7 +3,7 @@
 # there: the program answers, and the manual page renders without warnings.
 set -euo pipefail
 build=$1
-prefix=$(mktemp -d)
+prefix=$(mktemp -d "$build/install-test.XXXXXX") # where programs may run
 trap 'rm -rf "$prefix"' EXIT
 
 fail() { echo "install: $*" >&2; exit 1; }

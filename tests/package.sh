@@ -7,7 +7,9 @@
 set -euo pipefail
 build=$1
 version=$2
-out=$(mktemp -d)
+# In the build folder, where the user packs (and may run programs, as a
+# noexec temporary folder may not allow).
+out=$(mktemp -d "$build/package-test.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
 fail() { echo "package: $*" >&2; exit 1; }
