@@ -1,6 +1,6 @@
 #!/bin/sh
-# repack.sh PACKAGE DATE: packs a package that cpack made (.tar.gz, .deb or
-# .zip) again, so that nothing of the packager's machine stays in it: the
+# repack.sh PACKAGE DATE [TREE]: packs a package that cpack made (.tar.gz,
+# .deb or .zip) again, or a .tar.gz anew from the folder in TREE, so that nothing of the packager's machine stays in it: the
 # entries in name order, not the file system's; owned by root (0/0); dated
 # DATE (seconds since 1970); gzip without a name or time; a .deb's
 # Installed-Size counted as dpkg-gencontrol counts it, not from the file
@@ -17,9 +17,14 @@ unpack() {
   mkdir "$2"
   tar -xpzf "$1" -C "$2"
 }
-# retar ARCHIVE DIR: ARCHIVE again from DIR, with the same entries.
+# retar ARCHIVE DIR [new]: ARCHIVE again from DIR, with the same entries,
+# or anew with everything in DIR.
 retar() {
-  LC_ALL=C tar -tzf "$1" | LC_ALL=C sort >"$work/entries"
+  if [ "${3-}" = new ]; then
+    (cd "$2" && find . -mindepth 1 | sed 's|^\./||') | LC_ALL=C sort >"$work/entries"
+  else
+    LC_ALL=C tar -tzf "$1" | LC_ALL=C sort >"$work/entries"
+  fi
   (cd "$2" && LC_ALL=C tar --no-recursion -T "$work/entries" --format=gnu \
     --owner=root:0 --group=root:0 --mtime="@$date" -cf -) |
     gzip -9n >"$1.new"
@@ -28,8 +33,12 @@ retar() {
 
 case $file in
 *.tar.gz)
-  unpack "$file" "$work/files"
-  retar "$file" "$work/files"
+  if [ -n "${3-}" ]; then
+    retar "$file" "$3" new
+  else
+    unpack "$file" "$work/files"
+    retar "$file" "$work/files"
+  fi
   ;;
 *.deb)
   mkdir "$work/ar"

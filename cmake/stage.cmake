@@ -63,6 +63,16 @@ if(CPACK_INSTALLED_DIRECTORIES) # the source tarball
     # Directories left empty
     execute_process(COMMAND find ${stage} -mindepth 1 -type d -empty -delete)
   endif()
+  # cpack cannot read a file whose name is not ASCII (src/데이터2.cpp) where
+  # the locale is not UTF-8: its own packing gets an empty folder, and
+  # finish-package.cmake packs this tree.
+  set(tree ${CPACK_TOPLEVEL_DIRECTORY}/source-tree)
+  file(REMOVE_RECURSE ${tree})
+  file(MAKE_DIRECTORY ${tree})
+  get_filename_component(top ${stage} NAME)
+  file(RENAME ${stage} ${tree}/${top})
+  file(MAKE_DIRECTORY ${stage})
+  set(stage ${tree}/${top})
 else()
   set(program ${usr}/bin/${name})
   if(EXISTS ${program})
