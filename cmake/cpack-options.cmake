@@ -8,10 +8,13 @@ else()
 endif()
 
 # rpmbuild cannot work under a path with spaces: an RPM is made through a
-# link to the package folder, from a folder without any.
+# link to the package folder from /tmp, one for each such folder, kept for
+# the next packing (cpack writes through it after the last script).
 if(CPACK_GENERATOR STREQUAL "RPM" AND CPACK_PACKAGE_DIRECTORY MATCHES " ")
   string(MD5 key "${CPACK_PACKAGE_DIRECTORY}")
   set(link /tmp/subset-sum-mode-rpm-${key})
-  file(CREATE_LINK ${CPACK_PACKAGE_DIRECTORY} ${link} SYMBOLIC)
+  if(NOT IS_SYMLINK ${link})
+    file(CREATE_LINK ${CPACK_PACKAGE_DIRECTORY} ${link} SYMBOLIC)
+  endif()
   set(CPACK_PACKAGE_DIRECTORY ${link})
 endif()
