@@ -606,10 +606,10 @@ std::uint64_t room() {
       for (const auto &[limit, usage] :
            {std::pair{"memory.limit_in_bytes", "memory.usage_in_bytes"},
             std::pair{"memory.max", "memory.current"}}) {
-        const std::uint64_t max = number_in(dir + limit);
+        const std::uint64_t cap = number_in(dir + limit);
         const std::uint64_t used = number_in(dir + usage);
-        if (max != ~std::uint64_t{0} && used != ~std::uint64_t{0}) {
-          least = std::min(least, max - std::min(max, used));
+        if (cap != ~std::uint64_t{0} && used != ~std::uint64_t{0}) {
+          least = std::min(least, cap - std::min(cap, used));
         }
       }
     }
