@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # unpack ARCHIVE DIR: a .tar.gz's files, modes as they were.
 unpack() {
   mkdir "$2"
-  tar -xpzf "$1" -C "$2"
+  tar -xpzf "$1" -C "$2" --warning=no-timestamp
 }
 # retar ARCHIVE DIR [new]: ARCHIVE again from DIR, with the same entries,
 # or anew with everything in DIR.
