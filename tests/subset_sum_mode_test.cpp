@@ -1063,7 +1063,7 @@ TEST(Cgroup, LimitsOfGroupsAboveBind) {
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  if (const std::string why = too_little(MiB << 10); !why.empty()) {
+  if (const std::string why = too_little(256 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
   // 128 MiB above, with no limit of its own or a looser one: 128 MiB less
