@@ -1,11 +1,12 @@
 #!/bin/sh
 # repack.sh PACKAGE DATE [TREE]: packs a package that cpack made (.tar.gz,
-# .deb or .zip) again, or a .tar.gz anew from the folder in TREE, so that nothing of the packager's machine stays in it: the
-# entries in name order, not the file system's; owned by root (0/0); dated
-# DATE (seconds since 1970); gzip without a name or time; a .deb's
-# Installed-Size counted as dpkg-gencontrol counts it, not from the file
-# system's directory sizes, and its members by ar in its deterministic
-# mode; a ZIP's times in UTC, without owners. Needs GNU tar.
+# .deb or .zip) again, or a .tar.gz anew from the folder in TREE, so that
+# nothing of the packager's machine stays in it: the entries in name order,
+# not the file system's; owned by root (0/0); dated DATE (seconds since
+# 1970); gzip without a name or time; a .deb's Installed-Size counted as
+# dpkg-gencontrol counts it, not from the file system's directory sizes,
+# and its members by ar in its deterministic mode; a ZIP's times in UTC,
+# without owners. Needs GNU tar.
 set -eu
 file=$1
 date=$2

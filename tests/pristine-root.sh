@@ -17,10 +17,8 @@ rm -f "$root.log"
 mkdir -p "$root/build"
 cp -a "$source" "$root/build/subset-sum-mode"
 chmod 755 "$root/build"
-between() { sed -n "/<!-- $1 -->/,/<!-- end -->/{/^\`\`\`/d;/<!--/d;p}" "$source/README.md"; }
 for which in "build command" "test command"; do
-  command=$(between "$which")
-  [[ -n $command ]] || { echo "no $which in README.md" >&2; exit 1; }
+  command=$("$source/tests/readme-command" "$source/README.md" "$which")
   echo "== $suite: $which"
   # In a mount namespace of its own: /proc, /sys (with the cgroups) and
   # /dev, as a booted system has them, gone when it ends.

@@ -617,6 +617,12 @@ std::uint64_t room() {
   return least;
 }
 
+// Says that a part of a test is skipped, and why, as tests/skip-reasons
+// reads it.
+void skip_part(const std::string &part, const std::string &why) {
+  std::cout << "[ SKIPPED  ] " << part << ": " << why << "\n";
+}
+
 // Why this machine has less memory than a test needs, if it has.
 std::string too_little(std::uint64_t need) {
   const std::uint64_t have = room();
@@ -816,7 +822,7 @@ void expect_in_view(const View &v) {
                                  ? (MiB << 10) + (MiB << 6)
                                  : (MiB << 6) + (std::uint64_t{54} << values);
   if (const std::string why = too_little(need); !why.empty()) {
-    std::cout << "[ SKIPPED  ] " << v.name << ": " << why << "\n";
+    skip_part(v.name, why);
     return;
   }
   Call c{powers_of_two(values)};
@@ -1045,8 +1051,7 @@ TEST(Cgroup, OutgrownLimitsEndWithTheMessage) {
   for (const auto &t : table) {
     SCOPED_TRACE(std::to_string(t.limit / MiB) + " MiB");
     if (const std::string why = too_little(t.limit + 64 * MiB); !why.empty()) {
-      std::cout << "[ SKIPPED  ] a group of " << t.limit / MiB
-                << " MiB: " << why << "\n";
+      skip_part("a group of " + std::to_string(t.limit / MiB) + " MiB", why);
       continue;
     }
     for (int k = 0; k < t.runs; ++k) {
