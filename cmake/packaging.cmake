@@ -1,10 +1,12 @@
-# What `cpack` makes in this build, and the install rules behind it:
-#   Windows:                  a ZIP of the program, LICENSE, README.md and the
-#                             manual as plain text (windows-package.cmake);
-#   SUBSET_SUM_MODE_STATIC:   subset-sum-mode-VERSION-linux-ARCH.tar.gz of
-#                             bin/, share/man/man1/, LICENSE and README.md;
-#   elsewhere:                a Debian package and an RPM.
-# stage.cmake finishes each package's staging tree.
+# What `cpack` makes in this build (cmake/pack.sh packs each from one
+# staged install tree; `cpack -D PACKAGES=deb` makes only those named):
+#   Windows:                  zip, a ZIP of the program, LICENSE, README.md
+#                             and the manual as plain text;
+#   SUBSET_SUM_MODE_STATIC:   tgz, subset-sum-mode-VERSION-linux-ARCH.tar.gz
+#                             of bin/, share/man/man1/, LICENSE and README.md
+#                             (deb and rpm on request);
+#   elsewhere:                deb and rpm, a Debian package and an RPM.
+# `cpack --config CPackSourceConfig.cmake` makes the source tarball.
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME subset-sum-mode)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -12,22 +14,19 @@ set(CPACK_PACKAGE_DESCRIPTION
   "subset-sum-mode reads a count n (0 to 29) and n signed 64-bit integers from
 standard input, counts how many of the 2^n subsets give each sum, and writes
 the largest count followed by every sum that reaches it.")
+# cpack only calls cmake/pack.cmake, which stages and packs.
+set(CPACK_GENERATOR External)
+set(CPACK_SOURCE_GENERATOR External)
+set(CPACK_EXTERNAL_ENABLE_STAGING OFF)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/pack.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME subset-sum-mode-${PROJECT_VERSION})
 set(CPACK_SUBSET_SUM_MODE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_SUBSET_SUM_MODE_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR})
 set(CPACK_SUBSET_SUM_MODE_CHANGELOG ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md)
 set(CPACK_SUBSET_SUM_MODE_STRIP ${CMAKE_STRIP})
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/stage.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/finish-package.cmake)
-set(CPACK_STRIP_FILES OFF) # stage.cmake strips as Debian does
 # cpack is a process of its own: give it the build's date for file times.
 set(CPACK_SUBSET_SUM_MODE_DATE "${SOURCE_DATE_EPOCH}")
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
-# The source tarball: cpack --config CPackSourceConfig.cmake. In a clone,
-# stage.cmake keeps only the files that git tracks.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME subset-sum-mode-${PROJECT_VERSION})
-string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" source_re
-  "${CMAKE_CURRENT_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${source_re}/\\.git/" "^${source_re}/build[^/]*/")
 
 # The machine the program is for, in Debian's and RPM's words; unknown ones
 # get no such package.
@@ -78,6 +77,9 @@ endif()
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
+  set(CPACK_SUBSET_SUM_MODE_PACKAGES zip)
+  set(CPACK_SUBSET_SUM_MODE_OFFERED zip)
+  set(CPACK_PACKAGE_FILE_NAME subset-sum-mode-${PROJECT_VERSION}-win64)
   include(CPack)
   return()
 endif()
@@ -87,7 +89,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/subset-sum-mode.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package and the RPM, which any Linux build for a known machine
-# can make (cpack -G DEB), each named for the machine its program is for.
+# can make, each named for the machine its program is for.
 set(SUBSET_SUM_MODE_MAINTAINER
   "subset-sum-mode developers <subset-sum-mode@localhost>"
   CACHE STRING "The packages' maintainer, as Name <address>; set it to yours")
@@ -95,45 +97,8 @@ set(SUBSET_SUM_MODE_URL "https://subset-sum-mode.invalid/"
   CACHE STRING "The project's home page in the packages; set it to yours")
 set(CPACK_PACKAGE_CONTACT "${SUBSET_SUM_MODE_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${SUBSET_SUM_MODE_URL}")
-set(CPACK_SUBSET_SUM_MODE_MACHINE "${deb_arch}") # stage.cmake: none, none made
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_arch})
-set(CPACK_DEBIAN_PACKAGE_SECTION math)
-if(NOT SUBSET_SUM_MODE_STATIC)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
-
-set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_arch})
-set(CPACK_RPM_PACKAGE_RELEASE 1)
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
-set(CPACK_RPM_PACKAGE_URL "${SUBSET_SUM_MODE_URL}")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-set(CPACK_RPM_PACKAGE_VENDOR "subset-sum-mode developers")
-# Not meant to move: no Prefix, so rpm --prefix cannot move it.
-set(CPACK_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
-# The directories it shares with the system are not its own.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man
-  /usr/share/man/man1 /usr/share/licenses)
-set(CPACK_RPM_USER_FILELIST
-  "%license /usr/share/licenses/subset-sum-mode/LICENSE")
-set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
-# Reproducible: times from SOURCE_DATE_EPOCH, no build host; no
-# /usr/lib/.build-id links, which belong to debuginfo packages; and none of
-# rpmbuild's own stripping and compressing, which stage.cmake has done (and
-# which would date the program anew).
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${SUBSET_SUM_MODE_MAINTAINER}
-%define __os_install_post %{nil}
-%define _build_id_links none
-%define use_source_date_epoch_as_buildtime 1
-%define clamp_mtime_to_source_date_epoch 1
-%define _buildhost reproducible
-%define source_date_epoch_from_changelog 0")
-
+set(CPACK_SUBSET_SUM_MODE_DEB_ARCH "${deb_arch}")
+set(CPACK_SUBSET_SUM_MODE_RPM_ARCH "${rpm_arch}")
 if(SUBSET_SUM_MODE_STATIC)
   set(arch "${SUBSET_SUM_MODE_ARCH}")
   if(NOT arch)
@@ -142,13 +107,21 @@ if(SUBSET_SUM_MODE_STATIC)
   if(NOT arch)
     message(FATAL_ERROR "Name the machine: -DSUBSET_SUM_MODE_ARCH=...")
   endif()
-  set(CPACK_GENERATOR TGZ)
+  set(CPACK_SUBSET_SUM_MODE_PACKAGES tgz)
   set(CPACK_PACKAGE_FILE_NAME
     subset-sum-mode-${PROJECT_VERSION}-linux-${arch})
 elseif(deb_arch)
-  set(CPACK_GENERATOR DEB RPM)
+  set(CPACK_SUBSET_SUM_MODE_PACKAGES deb rpm)
+  # Its libraries, as dpkg-shlibdeps finds them, are the .deb's Depends.
+  set(CPACK_SUBSET_SUM_MODE_SHLIBDEPS ON)
 else()
   message(STATUS "No Debian package or RPM: unknown machine ${cpu}")
-  set(CPACK_GENERATOR TGZ)
+  set(CPACK_SUBSET_SUM_MODE_PACKAGES tgz)
+  set(CPACK_PACKAGE_FILE_NAME subset-sum-mode-${PROJECT_VERSION}-Linux)
+endif()
+set(CPACK_SUBSET_SUM_MODE_OFFERED ${CPACK_SUBSET_SUM_MODE_PACKAGES})
+if(deb_arch)
+  list(APPEND CPACK_SUBSET_SUM_MODE_OFFERED deb rpm)
+  list(REMOVE_DUPLICATES CPACK_SUBSET_SUM_MODE_OFFERED)
 endif()
 include(CPack)

@@ -1,4 +1,4 @@
-# The Windows package: cpack -G ZIP in the build tree gives one folder with
+# The Windows package: cpack in the build tree gives a ZIP of one folder with
 # the program, its licence, the README and the manual as plain text,
 # rendered from the manual page by groff.
 find_program(GROFF groff)
@@ -18,6 +18,3 @@ add_custom_target(manual ALL DEPENDS ${manual})
 
 install(TARGETS subset-sum-mode RUNTIME DESTINATION .)
 install(FILES LICENSE README.md ${manual} DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME subset-sum-mode-${PROJECT_VERSION}-win64)
-set(CPACK_STRIP_FILES ON)

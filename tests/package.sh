@@ -28,7 +28,7 @@ cat >"$out/CHANGELOG.md" <<END
 END
 # pack UMASK DIR: both packages, built under that umask, into DIR.
 pack() {
-  (umask "$1" && cpack --config "$build/CPackConfig.cmake" -G "DEB;RPM" \
+  (umask "$1" && cpack --config "$build/CPackConfig.cmake" \
     -D CPACK_SUBSET_SUM_MODE_CHANGELOG="$out/CHANGELOG.md" -B "$2" >/dev/null)
 }
 pack 022 "$out/022"
