@@ -2,8 +2,9 @@
 # pack.cmake, is this build's; file times are the build's date, unless the
 # environment gives one now.
 if(NOT CPACK_GENERATOR STREQUAL "External")
+  string(REPLACE ";" ", " packages "${CPACK_SUBSET_SUM_MODE_PACKAGES}")
   message(FATAL_ERROR "cpack -G ${CPACK_GENERATOR}: not made here. Plain "
-    "cpack makes this build's packages (${CPACK_SUBSET_SUM_MODE_PACKAGES}); "
+    "cpack makes this build's packages (${packages}); "
     "name some with cpack -D PACKAGES=...")
 endif()
 include(${CPACK_SUBSET_SUM_MODE_SOURCE_DIR}/cmake/changelog.cmake)

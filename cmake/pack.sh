@@ -51,6 +51,7 @@ if [ "$1" = source ]; then
   tree=$work/source/$PACK_SOURCE_FILE_NAME
   mkdir -p "$tree"
   # Tracked files deleted from the work tree are left out.
+  # shellcheck disable=SC2016 # expanded by that shell
   (cd "$src" && xargs -0 sh -c 'for f; do
     if [ -e "$f" ] || [ -L "$f" ]; then cp -P --parents "$f" "$0"; fi
   done' "$tree" <"$work/files")

@@ -14,7 +14,7 @@ expected=$(printf '%s\n' "$top/LICENSE" "$top/README.md" "$top/bin/" \
   "$top/share/man/man1/" "$top/share/man/man1/subset-sum-mode.1" | sort)
 [[ $listing == "$expected" ]] || fail "$tarball holds: $listing"
 if [[ -n ${2-} ]]; then
-  dates=$(tar --full-time -tvzf "$tarball" | awk '{ print $4 " " $5 }' | sort -u)
+  dates=$(TZ=UTC0 tar --full-time -tvzf "$tarball" | awk '{ print $4 " " $5 }' | sort -u)
   [[ $dates == "$(date -u -d "@$2" '+%F %T')" ]] || fail "file times: $dates"
 fi
 dir=$(mktemp -d)
