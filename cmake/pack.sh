@@ -19,6 +19,18 @@ fail() {
   echo "pack.sh: $*" >&2
   exit 1
 }
+# need PACKAGE TOOL DEBIAN-PACKAGE: TOOL is installed, or PACKAGE is refused.
+need() {
+  command -v "$2" >/dev/null ||
+    fail "no $1 package without $2: install it (Debian package $3)"
+}
+for package; do
+  case $package in
+  deb) need deb dpkg-deb dpkg && need deb dpkg-shlibdeps dpkg-dev ;;
+  rpm) need rpm rpmbuild rpm ;;
+  zip) need zip zip zip ;;
+  esac
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
