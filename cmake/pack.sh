@@ -152,7 +152,7 @@ for package in "$@"; do
     changelog deb >"$doc/changelog"
     gzip -9n "$doc/changelog"
     depends=
-    if [ "$PACK_SHLIBDEPS" = ON ]; then
+    if [ "${PACK_SHLIBDEPS-}" = ON ]; then
       mkdir -p "$work/shlibdeps/debian"
       : >"$work/shlibdeps/debian/control"
       depends=$(cd "$work/shlibdeps" && dpkg-shlibdeps -O "$root/usr/bin/$name" |
