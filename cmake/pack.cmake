@@ -2,15 +2,20 @@
 # install tree and packs it, or the source tree, into the packages asked
 # for; cpack then copies them out.
 cmake_policy(VERSION 3.20)
+# What this build offers: its own packages, and a .deb and an RPM on Linux
+# for a machine that Debian and RPM have names for.
+set(offered ${CPACK_SUBSET_SUM_MODE_PACKAGES})
+if(CPACK_SUBSET_SUM_MODE_DEB_ARCH)
+  list(APPEND offered deb rpm)
+  list(REMOVE_DUPLICATES offered)
+endif()
 if(CPACK_INSTALLED_DIRECTORIES) # cpack --config CPackSourceConfig.cmake
   set(packages source)
   set(offered source)
 elseif(DEFINED PACKAGES)
   set(packages ${PACKAGES})
-  set(offered ${CPACK_SUBSET_SUM_MODE_OFFERED})
 else()
   set(packages ${CPACK_SUBSET_SUM_MODE_PACKAGES})
-  set(offered ${CPACK_SUBSET_SUM_MODE_OFFERED})
 endif()
 foreach(package IN LISTS packages)
   if(NOT package IN_LIST offered)
