@@ -41,6 +41,7 @@ endforeach()
 execute_process(COMMAND sh ${CPACK_SUBSET_SUM_MODE_SOURCE_DIR}/cmake/pack.sh
   ${out} ${packages} RESULT_VARIABLE failed)
 if(failed)
+  string(REPLACE ";" ", " packages "${packages}")
   message(FATAL_ERROR "cmake/pack.sh could not pack ${packages}")
 endif()
 file(GLOB made ${out}/*)
