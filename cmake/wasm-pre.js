@@ -2,8 +2,9 @@
 // program a console program: its standard streams are the process's file
 // descriptors 0, 1 and 2, read and written as raw bytes, with their errors
 // (Emscripten's own terminal device would split the output into lines and
-// end it with a line break). A page's Web Worker gives Module.stdin,
-// stdout and stderr instead.
+// end it with a line break). Elsewhere, as in a page's Web Worker, and for
+// each of Module.stdin, stdout and stderr that is given, Emscripten's
+// device calls that function for each byte.
 if (typeof process == 'object' && typeof process.versions == 'object' &&
     typeof process.versions.node == 'string') {
   // Emscripten 3.1.6 would load its .wasm with node's fetch, which takes
@@ -31,9 +32,11 @@ if (typeof process == 'object' && typeof process.versions == 'object' &&
           });
         },
       };
-      for (var fd = 0; fd < 3; ++fd) {
-        FS.streams[fd].stream_ops = ops;
-      }
+      ['stdin', 'stdout', 'stderr'].forEach(function (name, fd) {
+        if (!Module[name]) {
+          FS.streams[fd].stream_ops = ops;
+        }
+      });
     });
   });
 }
