@@ -154,7 +154,9 @@ async function open(browser, url) {
 }
 
 const failures = [];
+let passed = 0;
 function expect(what, ok, detail) {
+  passed += ok ? 1 : 0;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) {
     failures.push(what);
@@ -301,6 +303,6 @@ if (args[0] === '--time') {
     failures.push(String(e));
     console.log(`FAIL ${e.stack}`);
   }
-  console.log(`${failures.length ? 'FAILED' : 'passed'}: ${failures.length} failed`);
+  console.log(`page: ${passed} passed, ${failures.length} failed`);
   process.exit(failures.length ? 1 : 0);
 }
