@@ -195,6 +195,11 @@ async function test(page, capped, shots) {
     const r = await tab.run(`20 ${Array.from({length: 20}, (_, i) => i + 1).join(' ')}`);
     expect('1..20: "15272\\n105 " and the count of sums', r.out === '15272\n105 ' &&
       r.status.includes('largest count is 15272, reached by 1 sum.'), show(r));
+    // A report of 400 kB: the powers of two 1..2^16 give every sum 0..2^17-1 once.
+    const wide = await tab.run(`17 ${Array.from({length: 17}, (_, i) => 2 ** i).join(' ')}`);
+    const every = `1\n${Array.from({length: 2 ** 17}, (_, i) => `${i} `).join('')}`;
+    expect(`17 powers of two: all ${every.length} bytes`, wide.out === every &&
+      wide.status.includes('reached by 131,072 sums.'), show(wide).slice(0, 300));
 
     // Said before running: a missing or disagreeing count, a long run.
     const said = [
@@ -249,8 +254,11 @@ async function test(page, capped, shots) {
     // The pictures, after a run, at a desktop's width and a phone's.
     await tab.go(`${origin}/`);
     await tab.run(`25 ${Array.from({length: 25}, (_, i) => i + 1).join(' ')}`);
-    for (const [name, width, height, mobile] of [['desktop', 1024, 900, false], ['phone', 390, 844, true]]) {
+    const looks = [['desktop', 1024, 900, false, 'light'], ['phone', 390, 844, true, 'light'],
+      ['phone-dark', 390, 844, true, 'dark']];
+    for (const [name, width, height, mobile, scheme] of looks) {
       await tab.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: mobile ? 2 : 1, mobile});
+      await tab.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-color-scheme', value: scheme}]});
       const wide = await tab.eval('document.documentElement.scrollWidth - innerWidth');
       expect(`${name}, ${width} px wide: nothing wider than the screen`, wide <= 0, `${wide} px too wide`);
       const {data} = await tab.send('Page.captureScreenshot', {format: 'png'});
