@@ -201,6 +201,24 @@ async function test(page, capped, shots) {
     expect(`17 powers of two: all ${every.length} bytes`, wide.out === every &&
       wide.status.includes('reached by 131,072 sums.'), show(wide).slice(0, 300));
 
+    // Copy and Save as file give the report exactly.
+    await browser.send('Browser.grantPermissions', {origin, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite']});
+    const saved = mkdtempSync(join(tmpdir(), 'page-test-saved-'));
+    await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: saved});
+    await tab.run('3 1 2 3');
+    await tab.eval('document.getElementById("copy").click()');
+    await tab.until('copied.textContent === "Copied."', 5000, 'copied');
+    const pasted = await tab.eval('navigator.clipboard.readText()');
+    expect('Copy: "2\\n3 "', pasted === '2\n3 ', show(pasted));
+    await tab.eval('document.getElementById("save").click()');
+    const file = join(saved, 'subset-sum-mode-output.txt');
+    for (const end = Date.now() + 5000; !existsSync(file) && Date.now() < end;) {
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    const kept = existsSync(file) ? readFileSync(file, 'latin1') : null;
+    expect('Save as file: "2\\n3 "', kept === '2\n3 ', show(kept));
+    rmSync(saved, {recursive: true, force: true});
+
     // Said before running: a missing or disagreeing count, a long run.
     const said = [
       ['', 'No count yet'],
