@@ -228,6 +228,7 @@ async function test(page, capped, shots) {
       ['-3 5 7', 'The first number, -3, is taken as the count, which must be from 0 to 29. If all 3 numbers are values, put their count, 3, in front.'],
       ['x 1 2', 'The input must start with the count'],
       ['3 1 2 3', 'Count 3 and 3 values: 8 subsets.'],
+      ['0', 'Count 0 and 0 values: 1 subset.'],
       [`27 ${'1 '.repeat(27)}`, '134,217,728 subsets: a run may take seconds to minutes.'],
     ];
     for (const [input, words] of said) {

@@ -23,6 +23,7 @@ let bytes = new Uint8Array(0); // the last run's standard output
 const seconds = (ms, digits) => `${(ms / 1000).toFixed(digits)} s`;
 const grouped = (n) => n.toLocaleString('en-US');
 const integer = (t) => /^[+-]?[0-9]+$/.test(t);
+const counted = (k, word) => `${grouped(k)} ${word}${k === 1 ? '' : 's'}`;
 
 // What the program will make of the input, said before it runs: the count
 // comes first, and the program reads exactly that many values after it.
@@ -32,7 +33,8 @@ function describe(text) {
     return [['warn', 'No count yet: the input starts with the count n, then n values.']];
   }
   const first = tokens[0];
-  const all = tokens.length <= 29 ? ` If all ${tokens.length} numbers are values, put their count, ${tokens.length}, in front.` : '';
+  const all = tokens.length > 29 ? '' :
+    ` If all ${tokens.length} numbers are values, put their count, ${tokens.length}, in front.`;
   if (!integer(first)) {
     const shown = first.length > 20 ? `${first.slice(0, 20)}…` : first;
     return [['bad', `The input must start with the count, a whole number from 0 to 29, not “${shown}”.`]];
@@ -42,16 +44,20 @@ function describe(text) {
     return [['bad', `The first number, ${first}, is taken as the count, which must be from 0 to 29.${all}`]];
   }
   const values = tokens.length - 1;
+  const subsets = counted(2 ** n, 'subset');
   const said = [];
   if (values < n) {
-    said.push(['bad', `The count is ${n}, but only ${values} value${values === 1 ? '' : 's'} follow${values === 1 ? 's' : ''} it: the program will refuse the input.`]);
+    said.push(['bad', `The count is ${n}, but only ${counted(values, 'value')} ${values === 1 ? 'follows' : 'follow'} ` +
+      'it: the program will refuse the input.']);
   } else if (values > n) {
-    said.push(['warn', `The count is ${n}, but ${values} values follow it: the first number is the count, so only ${n === 1 ? 'the first value is' : `the first ${n} values are`} used.${all}`]);
+    const used = n === 1 ? 'the first value is' : `the first ${n} values are`;
+    said.push(['warn', `The count is ${n}, but ${values} values follow it: the first number is the count, ` +
+      `so only ${used} used.${all}`]);
   } else {
-    said.push(['', `Count ${n} and ${n} value${n === 1 ? '' : 's'}: ${grouped(2 ** n)} subsets.`]);
+    said.push(['', `Count ${n} and ${counted(n, 'value')}: ${subsets}.`]);
   }
   if (n >= 27) {
-    said.push(['warn', `${grouped(2 ** n)} subsets: a run may take seconds to minutes.`]);
+    said.push(['warn', `${subsets}: a run may take seconds to minutes.`]);
   }
   return said;
 }
@@ -90,12 +96,14 @@ function show(status, out, err, note) {
   elapsed.textContent = `Took ${seconds(took, 2)}`;
   let said;
   if (status === 0) {
-    const sums = text.split('\n')[1].split(' ').filter((t) => t !== '').length;
-    said = `Exit status 0: success. The largest count is ${text.split('\n')[0]}, reached by ${grouped(sums)} sum${sums === 1 ? '' : 's'}.`;
+    const [best, sums] = text.split('\n');
+    const reached = counted(sums.split(' ').filter((t) => t !== '').length, 'sum');
+    said = `Exit status 0: success. The largest count is ${best}, reached by ${reached}.`;
   } else if (status === null) {
     said = note;
   } else {
-    said = `Exit status ${status}: ${status === 2 ? 'a usage error' : 'refused input, or a failure while running'}.`;
+    const why = status === 2 ? 'a usage error' : 'refused input, or a failure while running';
+    said = `Exit status ${status}: ${why}.`;
   }
   $('status').textContent = said;
   $('status').className = status === 0 ? '' : 'bad';
