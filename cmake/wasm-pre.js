@@ -13,6 +13,15 @@ if (typeof process == 'object' && typeof process.versions == 'object' &&
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     addOnPreMain(function () {
       var fs = require('fs');
+      // A reader that went away ends the run by SIGPIPE, as for a native
+      // filter. Node ignores SIGPIPE; the signal's default comes back when
+      // the last listener of it goes.
+      var endByBrokenPipe = function () {
+        var listener = function () {};
+        process.on('SIGPIPE', listener);
+        process.removeListener('SIGPIPE', listener);
+        process.kill(process.pid, 'SIGPIPE');
+      };
       var call = function (io) {
         try {
           return io();
@@ -28,7 +37,14 @@ if (typeof process == 'object' && typeof process.versions == 'object' &&
         },
         write: function (stream, buffer, offset, length) {
           return call(function () {
-            return fs.writeSync(stream.fd, buffer, offset, length);
+            try {
+              return fs.writeSync(stream.fd, buffer, offset, length);
+            } catch (e) {
+              if (e.code == 'EPIPE') {
+                endByBrokenPipe();
+              }
+              throw e;
+            }
           });
         },
       };
