@@ -242,7 +242,7 @@ async function test(page, capped, shots) {
     await tab.type(`29 ${Array.from({length: 29}, (_, i) => i + 1).join(' ')}`);
     await tab.enter(2);
     await tab.until('run.disabled && document.activeElement === stop', 5000, 'running, with Stop focused');
-    await tab.until('/Running: 0\\.[5-9] s/.test(elapsed.textContent)', 10000, 'counting past 0.5 s');
+    await tab.until('parseFloat(elapsed.textContent.replace("Running: ", "")) >= 0.5', 10000, 'counting past 0.5 s');
     const first = await tab.eval('elapsed.textContent');
     await new Promise((r) => setTimeout(r, 400));
     const later = await tab.eval('elapsed.textContent');
