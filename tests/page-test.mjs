@@ -219,6 +219,14 @@ async function test(page, capped, shots) {
     expect('Save as file: "2\\n3 "', kept === '2\n3 ', show(kept));
     rmSync(saved, {recursive: true, force: true});
 
+    // A result stays, marked, when the input changes after it.
+    await tab.type('3 1 2 4');
+    const marked = await tab.eval('[!document.getElementById("stale").hidden, output.value]');
+    expect('an edited input marks the result as of the earlier one', marked[0] && marked[1] === '2\n3 ', show(marked));
+    const fresh = await tab.run('3 1 2 4');
+    const unmarked = await tab.eval('document.getElementById("stale").hidden');
+    expect('a new run clears the mark', unmarked && fresh.out === '1\n0 1 2 3 4 5 6 7 ', show([unmarked, fresh]));
+
     // Said before running: a missing or disagreeing count, a long run.
     const said = [
       ['', 'No count yet'],

@@ -71,6 +71,15 @@ function showCheck() {
   }));
 }
 
+// Marks a shown result as that of an earlier input.
+function stale(on) {
+  result.classList.toggle('stale', on);
+  $('stale').hidden = !on;
+  if (on) {
+    elapsed.textContent = '';
+  }
+}
+
 function busy(on) {
   run.disabled = on;
   stop.disabled = !on;
@@ -113,6 +122,7 @@ function show(status, out, err, note) {
   message.textContent = new TextDecoder().decode(err);
   $('message-part').hidden = err.length === 0;
   result.hidden = false;
+  stale(false);
   $('result-title').focus();
 }
 
@@ -151,7 +161,10 @@ input.addEventListener('keydown', (event) => {
     form.requestSubmit();
   }
 });
-input.addEventListener('input', showCheck);
+input.addEventListener('input', () => {
+  showCheck();
+  stale(!result.hidden);
+});
 
 $('copy').addEventListener('click', async () => {
   try {
