@@ -241,6 +241,12 @@ const char *no_address_limits() {
   return nullptr;
 }
 
+// Why the tests of the memory budget cannot apply to a WebAssembly program:
+// it reads no budget (at a cgroup's limit, the kernel ends node).
+const char *const no_budget =
+    "a WebAssembly program reads no memory or cgroup limits: its memory ends "
+    "at its build's maximum";
+
 // Checks a refusal: the given status, nothing on standard output, and the
 // one line of standard error.
 void expect_refused(const Result &r, const std::string &line, int status = 1) {
@@ -846,6 +852,9 @@ int in_a_child(const std::function<int()> &probe) {
 // Why the program cannot be shown made-up memory and cgroup files here, if
 // it can't: that needs address-space limits and a private mount namespace.
 std::string no_views() {
+  if (target.wasm) {
+    return no_budget;
+  }
   if (const char *why = no_address_limits()) {
     return why;
   }
@@ -1062,6 +1071,9 @@ std::string group_folder() {
 
 // Why no real memory cgroup can be made for the program here, if none can.
 std::string no_groups() {
+  if (target.wasm) {
+    return no_budget;
+  }
   if (const char *why = no_address_limits()) {
     return why; // the budget becomes one
   }
