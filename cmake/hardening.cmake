@@ -31,6 +31,9 @@ endfunction()
 
 if(WIN32)
   set(hardening_link -static)
+elseif(EMSCRIPTEN)
+  # WebAssembly has none of these to take: its code and its calls' return
+  # addresses lie outside the memory that the program can address.
 else()
   # As Debian 13, Fedora and Ubuntu build: each where the toolchain has it
   # (control-flow protection on x86, branch protection on arm64).

@@ -277,8 +277,9 @@ Bytes limit_memory() {
   return budget;
 }
 #else
-// Elsewhere allocation failure is the only limit (Windows does not
-// overcommit).
+// Elsewhere allocation failure is the only limit: Windows does not
+// overcommit, and WebAssembly's memory grows up to its build's maximum (at
+// most 4 GiB), where allocation fails.
 Bytes limit_memory() { return std::nullopt; }
 #endif
 

@@ -42,15 +42,19 @@ const char *const program = from_env("SUBSET_SUM_MODE_PROGRAM", PROGRAM);
 const char *const launcher = from_env("SUBSET_SUM_MODE_LAUNCHER", LAUNCHER);
 
 // What the program under test was built for, from its file's first bytes:
-// a Windows executable ("MZ") or a 32-bit ELF one.
+// a Windows executable ("MZ") or a 32-bit ELF one; or from its name,
+// WebAssembly (the .js that loads it, which node runs).
 struct Target {
-  bool windows = false, bits32 = false;
+  bool windows = false, bits32 = false, wasm = false;
 };
 const Target target = [] {
   char head[5] = {};
   std::ifstream(program, std::ios::binary).read(head, sizeof head);
   const std::string magic(head, 4);
-  return Target{magic.rfind("MZ", 0) == 0, magic == "\177ELF" && head[4] == 1};
+  const std::string name = program;
+  return Target{magic.rfind("MZ", 0) == 0, magic == "\177ELF" && head[4] == 1,
+                name.size() > 3 &&
+                    name.compare(name.size() - 3, 3, ".js") == 0};
 }();
 
 // Expected text as the program's text streams write it: on Windows, a line
@@ -230,8 +234,18 @@ const char *no_address_limits() {
   if (emulated) {
     return "user-mode emulation does not pass an address-space limit through";
   }
+  if (target.wasm) {
+    return "node reserves more address space than a budget, and WebAssembly's "
+           "memory ends at the build's own maximum";
+  }
   return nullptr;
 }
+
+// Why the tests of the memory budget cannot apply to a WebAssembly program:
+// it reads no budget (at a cgroup's limit, the kernel ends node).
+const char *const no_budget =
+    "a WebAssembly program reads no memory or cgroup limits: its memory ends "
+    "at its build's maximum";
 
 // Checks a refusal: the given status, nothing on standard output, and the
 // one line of standard error.
@@ -657,6 +671,43 @@ TEST(Program, OutOfMemoryIsReported) {
       << sums << " distinct sums in " << budget << " bytes";
 }
 
+TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
+  if (!target.wasm) {
+    GTEST_SKIP()
+        << "only a WebAssembly program has a memory maximum of its own";
+  }
+  // The maximum it was built with, as Emscripten takes it (such as 128MB).
+  const char *given = std::getenv("SUBSET_SUM_MODE_WASM_MEMORY");
+  if (given == nullptr) {
+    GTEST_SKIP() << "SUBSET_SUM_MODE_WASM_MEMORY does not name the program's "
+                    "memory maximum (such as 128MB)";
+  }
+  std::size_t end = 0;
+  std::uint64_t most = std::stoull(given, &end);
+  const std::string unit = given + end;
+  most <<= unit == "GB" ? 30 : unit == "MB" ? 20 : unit == "KB" ? 10 : 0;
+  // Powers of two whose tally would take twice the maximum: the memory
+  // grows to the maximum, and no budget is named.
+  int k = 0;
+  while ((std::uint64_t{32} << k) <= 2 * most) {
+    ++k;
+  }
+  const Result r = run(powers_of_two(k));
+  expect_out_of_memory(r, "");
+  // The tally fills the memory to within what the program holds besides
+  // (its stack of 5 MiB, a chunk of nodes), with nodes of 32 bytes from a
+  // pool, or of 40 where the standard allocator serves them (a 32-byte
+  // node and its allocator's header).
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.err, m, std::regex("after ([0-9]+) ")));
+  const std::uint64_t sums = std::stoull(m[1]);
+  const auto fills = [&](std::uint64_t node) {
+    return sums * node <= most && most - sums * node < 8 * MiB;
+  };
+  EXPECT_TRUE(fills(32) || fills(40))
+      << sums << " distinct sums in a maximum of " << given;
+}
+
 TEST(Program, OutOfMemoryBeyondAddressSpace) {
   if (!target.bits32) {
     GTEST_SKIP() << "only a 32-bit program runs out of address space here";
@@ -801,6 +852,9 @@ int in_a_child(const std::function<int()> &probe) {
 // Why the program cannot be shown made-up memory and cgroup files here, if
 // it can't: that needs address-space limits and a private mount namespace.
 std::string no_views() {
+  if (target.wasm) {
+    return no_budget;
+  }
   if (const char *why = no_address_limits()) {
     return why;
   }
@@ -1017,6 +1071,9 @@ std::string group_folder() {
 
 // Why no real memory cgroup can be made for the program here, if none can.
 std::string no_groups() {
+  if (target.wasm) {
+    return no_budget;
+  }
   if (const char *why = no_address_limits()) {
     return why; // the budget becomes one
   }

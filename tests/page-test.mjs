@@ -1,0 +1,343 @@
+// The web page in headless Chromium, driven through the DevTools protocol
+// over a pipe (--remote-debugging-pipe), served from 127.0.0.1 by a small
+// server here: nothing to install beyond node and chromium.
+//
+//   node page-test.mjs PAGE CAPPED SHOTS   the test (exit 77: skipped)
+//   node page-test.mjs --time PAGE INPUT... times runs in the page
+//
+// PAGE is the page's folder; CAPPED holds the program built with a small
+// memory cap, served in the same page for the out-of-memory case; SHOTS is
+// where the screenshots go.
+import {spawn} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join} from 'node:path';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves PAGE at / and the same page with CAPPED's program at /capped/;
+// records each path asked for.
+function serve(page, capped) {
+  const asked = [];
+  const server = createServer((req, res) => {
+    const path = new URL(req.url, 'http://x').pathname;
+    asked.push(path);
+    let file = path.replace(/^\/(capped\/)?/, '') || 'index.html';
+    const dir = path.startsWith('/capped/') && file.startsWith('subset-sum-mode.') ? capped : page;
+    file = join(dir, file);
+    if (file.includes('..') || !existsSync(file) || !types[extname(file)]) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': types[extname(file)], 'Cache-Control': 'no-store'});
+    res.end(readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({server, asked, origin: `http://127.0.0.1:${server.address().port}`}));
+  });
+}
+
+// Chromium with a new profile, spoken to over fds 3 (in) and 4 (out).
+function launch(chromium) {
+  const profile = mkdtempSync(join(tmpdir(), 'page-test-'));
+  const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`, '--remote-debugging-pipe', 'about:blank'];
+  if (process.getuid?.() === 0) {
+    flags.unshift('--no-sandbox'); // root has no user namespace sandbox
+  }
+  const child = spawn(chromium, flags, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  const waiting = new Map();
+  const listeners = [];
+  let id = 0;
+  let rest = '';
+  child.stdio[4].on('data', (chunk) => {
+    const parts = (rest + chunk).split('\0');
+    rest = parts.pop();
+    for (const part of parts) {
+      const m = JSON.parse(part);
+      if (m.id && waiting.has(m.id)) {
+        const {resolve, reject} = waiting.get(m.id);
+        waiting.delete(m.id);
+        m.error ? reject(new Error(`${m.error.message} ${m.error.data ?? ''}`)) : resolve(m.result);
+      } else if (m.method) {
+        listeners.forEach((l) => l(m));
+      }
+    }
+  });
+  const gone = new Promise((resolve) => child.on('exit', resolve));
+  const send = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
+    waiting.set(++id, {resolve, reject});
+    child.stdio[3].write(`${JSON.stringify({id, method, params, sessionId})}\0`);
+  });
+  const close = async () => {
+    await Promise.race([send('Browser.close').catch(() => {}), gone]);
+    await Promise.race([gone, new Promise((r) => setTimeout(r, 5000))]);
+    child.kill('SIGKILL');
+    rmSync(profile, {recursive: true, force: true});
+  };
+  return {send, listeners, close, log: () => log};
+}
+
+// A tab, and the few things a test does in it.
+async function open(browser, url) {
+  const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
+  const {sessionId} = await browser.send('Target.attachToTarget', {targetId, flatten: true});
+  const send = (method, params) => browser.send(method, params, sessionId);
+  const problems = [];
+  browser.listeners.push((m) => {
+    if (m.sessionId !== sessionId) {
+      return;
+    }
+    if (m.method === 'Runtime.exceptionThrown') {
+      problems.push(m.params.exceptionDetails.exception?.description ?? m.params.exceptionDetails.text);
+    } else if (m.method === 'Runtime.consoleAPICalled' && ['error', 'warning'].includes(m.params.type)) {
+      problems.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
+    }
+  });
+  await send('Runtime.enable');
+  await send('Page.enable');
+  const tab = {
+    send,
+    problems,
+    async eval(expression) {
+      const r = await send('Runtime.evaluate', {expression, returnByValue: true, awaitPromise: true});
+      if (r.exceptionDetails) {
+        throw new Error(`${expression}: ${r.exceptionDetails.exception?.description}`);
+      }
+      return r.result.value;
+    },
+    async until(expression, ms, what) {
+      for (const end = Date.now() + ms; Date.now() < end;) {
+        if (await tab.eval(expression)) {
+          return;
+        }
+        await new Promise((r) => setTimeout(r, 25));
+      }
+      throw new Error(`after ${ms} ms, still not ${what}`);
+    },
+    async go(to) {
+      await send('Page.navigate', {url: to});
+      await tab.until('document.readyState === "complete" && !!document.getElementById("run")', 10000, 'loaded');
+    },
+    // Replaces the input as typing or pasting would, through the browser.
+    async type(text) {
+      await tab.eval('input.focus(), input.select(), document.execCommand("delete")');
+      if (text) {
+        await send('Input.insertText', {text});
+      }
+    },
+    // Enter, as the keyboard gives it (modifiers 2: with Ctrl).
+    async enter(modifiers = 0) {
+      const key = {key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, modifiers};
+      await send('Input.dispatchKeyEvent', {type: 'keyDown', text: '\r', ...key});
+      await send('Input.dispatchKeyEvent', {type: 'keyUp', ...key});
+    },
+    // Runs the input and waits for the result.
+    async run(text, ms = 60000) {
+      await tab.type(text);
+      await tab.eval('run.click()');
+      await tab.until('!run.disabled && !result.hidden', ms, 'finished');
+      return tab.eval(`({status: document.getElementById('status').textContent,
+        out: output.value, outShown: !document.getElementById('output-part').hidden,
+        err: message.textContent, took: elapsed.textContent})`);
+    },
+  };
+  return tab;
+}
+
+const failures = [];
+let passed = 0;
+function expect(what, ok, detail) {
+  passed += ok ? 1 : 0;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) {
+    failures.push(what);
+    console.log(`     ${detail}`);
+  }
+}
+const show = JSON.stringify;
+
+async function test(page, capped, shots) {
+  const {server, asked, origin} = await serve(page, capped);
+  const browser = launch(process.env.CHROMIUM ?? 'chromium');
+  try {
+    const tab = await open(browser, origin);
+    await tab.send('Emulation.setDeviceMetricsOverride', {width: 1024, height: 900, deviceScaleFactor: 1, mobile: false});
+    await tab.go(`${origin}/`);
+
+    // The design's cases, refusals and a long report, each exact.
+    const cases = [
+      ['3 1 2 3', 0, '2\n3 ', ''],
+      ['0', 0, '1\n0 ', ''],
+      ['2 -1 1', 0, '2\n0 ', ''],
+      ['1 -3', 0, '1\n-3 0 ', ''],
+      ['3 0 0 0\n', 0, '8\n0 ', ''],
+      ['2\t9223372036854775807 -9223372036854775808', 0, '1\n-9223372036854775808 -1 0 9223372036854775807 ', ''],
+      ['3 1 x 5', 1, '', 'subset-sum-mode: value 2 of 3 is not a decimal integer: "x"\n'],
+      ['1 é', 1, '', 'subset-sum-mode: value 1 of 1 is not a decimal integer: "\\xc3\\xa9"\n'],
+      ['', 1, '', 'subset-sum-mode: no count in the input\n'],
+      ['30', 1, '', 'subset-sum-mode: count is outside 0 to 29: "30"\n'],
+    ];
+    for (const [input, status, out, err] of cases) {
+      const r = await tab.run(input);
+      const ok = r.status.startsWith(`Exit status ${status}:`) && r.out === out && r.err === err &&
+        r.outShown === (out !== '');
+      expect(`${show(input)}: status ${status}, ${show(out)}, ${show(err)}`, ok, show(r));
+    }
+    const r = await tab.run(`20 ${Array.from({length: 20}, (_, i) => i + 1).join(' ')}`);
+    expect('1..20: "15272\\n105 " and the count of sums', r.out === '15272\n105 ' &&
+      r.status.includes('largest count is 15272, reached by 1 sum.'), show(r));
+    // A report of 400 kB: the powers of two 1..2^16 give every sum 0..2^17-1 once.
+    const wide = await tab.run(`17 ${Array.from({length: 17}, (_, i) => 2 ** i).join(' ')}`);
+    const every = `1\n${Array.from({length: 2 ** 17}, (_, i) => `${i} `).join('')}`;
+    expect(`17 powers of two: all ${every.length} bytes`, wide.out === every &&
+      wide.status.includes('reached by 131,072 sums.'), show(wide).slice(0, 300));
+
+    // Copy and Save as file give the report exactly.
+    await browser.send('Browser.grantPermissions', {origin, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite']});
+    const saved = mkdtempSync(join(tmpdir(), 'page-test-saved-'));
+    await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: saved});
+    await tab.run('3 1 2 3');
+    await tab.eval('document.getElementById("copy").click()');
+    await tab.until('copied.textContent === "Copied."', 5000, 'copied');
+    const pasted = await tab.eval('navigator.clipboard.readText()');
+    expect('Copy: "2\\n3 "', pasted === '2\n3 ', show(pasted));
+    await tab.eval('document.getElementById("save").click()');
+    const file = join(saved, 'subset-sum-mode-output.txt');
+    for (const end = Date.now() + 5000; !existsSync(file) && Date.now() < end;) {
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    const kept = existsSync(file) ? readFileSync(file, 'latin1') : null;
+    expect('Save as file: "2\\n3 "', kept === '2\n3 ', show(kept));
+    rmSync(saved, {recursive: true, force: true});
+
+    // A result stays, marked, when the input changes after it.
+    await tab.type('3 1 2 4');
+    const marked = await tab.eval('[!document.getElementById("stale").hidden, output.value]');
+    expect('an edited input marks the result as of the earlier one', marked[0] && marked[1] === '2\n3 ', show(marked));
+    const fresh = await tab.run('3 1 2 4');
+    const unmarked = await tab.eval('document.getElementById("stale").hidden');
+    expect('a new run clears the mark', unmarked && fresh.out === '1\n0 1 2 3 4 5 6 7 ', show([unmarked, fresh]));
+
+    // Said before running: a missing or disagreeing count, a long run.
+    const said = [
+      ['', 'No count yet'],
+      [Array.from({length: 25}, (_, i) => i + 1).join('\n'),
+        'The count is 1, but 24 values follow it: the first number is the count, so only the first value is used. If all 25 numbers are values, put their count, 25, in front.'],
+      ['4 1 2 3', 'The count is 4, but only 3 values follow it'],
+      ['-3 5 7', 'The first number, -3, is taken as the count, which must be from 0 to 29. If all 3 numbers are values, put their count, 3, in front.'],
+      ['x 1 2', 'The input must start with the count'],
+      ['3 1 2 3', 'Count 3 and 3 values: 8 subsets.'],
+      ['0', 'Count 0 and 0 values: 1 subset.'],
+      [`27 ${'1 '.repeat(27)}`, '134,217,728 subsets: a run may take seconds to minutes.'],
+    ];
+    for (const [input, words] of said) {
+      await tab.type(input);
+      const text = await tab.eval('check.textContent');
+      expect(`before running ${show(input.slice(0, 20))}: ${show(words)}`, text.includes(words), show(text));
+    }
+
+    // With the keyboard alone: Ctrl+Enter runs, Enter on the focused Stop
+    // stops a long run; meanwhile the page answers and counts the time.
+    await tab.type(`29 ${Array.from({length: 29}, (_, i) => i + 1).join(' ')}`);
+    await tab.enter(2);
+    await tab.until('run.disabled && document.activeElement === stop', 5000, 'running, with Stop focused');
+    await tab.until('parseFloat(elapsed.textContent.replace("Running: ", "")) >= 0.5', 10000, 'counting past 0.5 s');
+    const first = await tab.eval('elapsed.textContent');
+    await new Promise((r) => setTimeout(r, 400));
+    const later = await tab.eval('elapsed.textContent');
+    expect('while running, the time taken so far', first !== later && /^Running: \d+\.\d s$/.test(later), `${first}, then ${later}`);
+    await tab.enter();
+    await tab.until('!run.disabled', 5000, 'stopped');
+    const stopped = await tab.eval(`[document.getElementById('status').textContent, result.hidden,
+      document.getElementById('output-part').hidden, stop.disabled, document.activeElement.id]`);
+    expect('Stop ends the run', /^Stopped after \d+\.\d s, with no output\.$/.test(stopped[0]) &&
+      !stopped[1] && stopped[2] && stopped[3] && stopped[4] === 'result-title', show(stopped));
+    const again = await tab.run('3 1 2 3');
+    expect('a run after Stop', again.out === '2\n3 ', show(again));
+
+    // Every control has a name, as assistive technology sees it.
+    const {nodes} = await tab.send('Accessibility.getFullAXTree');
+    const controls = nodes.filter((n) => !n.ignored && ['button', 'textbox'].includes(n.role?.value));
+    const unnamed = controls.filter((n) => !n.name?.value?.trim());
+    expect(`every control is named: ${controls.map((n) => `${n.role.value} "${n.name?.value}"`).join(', ')}`,
+      controls.length >= 6 && unnamed.length === 0, show(unnamed));
+
+    // Running out of memory, with the capped program.
+    await tab.go(`${origin}/capped/`);
+    const powers = Array.from({length: 27}, (_, i) => 2 ** i).join(' ');
+    const oom = await tab.run(`27 ${powers}`, 240000);
+    expect('out of memory: status 1 and the message, no output', oom.status.startsWith('Exit status 1:') &&
+      /^subset-sum-mode: out of memory after [0-9]+ distinct sums\n$/.test(oom.err) && oom.out === '', show(oom));
+
+    // The pictures, after a run, at a desktop's width and a phone's.
+    await tab.go(`${origin}/`);
+    await tab.run(`25 ${Array.from({length: 25}, (_, i) => i + 1).join(' ')}`);
+    const looks = [['desktop', 1024, 900, false, 'light'], ['phone', 390, 844, true, 'light'],
+      ['phone-dark', 390, 844, true, 'dark']];
+    for (const [name, width, height, mobile, scheme] of looks) {
+      await tab.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: mobile ? 2 : 1, mobile});
+      await tab.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-color-scheme', value: scheme}]});
+      const wide = await tab.eval('document.documentElement.scrollWidth - innerWidth');
+      expect(`${name}, ${width} px wide: nothing wider than the screen`, wide <= 0, `${wide} px too wide`);
+      const {data} = await tab.send('Page.captureScreenshot', {format: 'png'});
+      const file = join(shots, `page-${name}.png`);
+      writeFileSync(file, Buffer.from(data, 'base64'));
+      console.log(`screenshot: ${file}`);
+    }
+
+    expect('no error or warning on the console', tab.problems.length === 0, show(tab.problems));
+    const known = new Set(['/', '/page.js', '/worker.js', '/subset-sum-mode.js', '/subset-sum-mode.wasm']);
+    const strange = asked.map((p) => p.replace(/^\/capped/, '')).filter((p) => !known.has(p));
+    expect('only the page\'s own files asked for', strange.length === 0, show(strange));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+// Prints the time of each run as the page shows it.
+async function time(page, inputs) {
+  const {server, origin} = await serve(page, page);
+  const browser = launch(process.env.CHROMIUM ?? 'chromium');
+  try {
+    const tab = await open(browser, origin);
+    await tab.go(`${origin}/`);
+    for (const input of inputs) {
+      const r = await tab.run(readFileSync(input, 'utf8'), 600000);
+      console.log(`${input}: ${r.took}, ${show(r.out.slice(0, 40))}`);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+const args = process.argv.slice(2);
+if (args[0] === '--time') {
+  await time(args[1], args.slice(2));
+} else {
+  const [page, capped, shots] = args;
+  const chromium = process.env.CHROMIUM ?? 'chromium';
+  const found = process.env.PATH.split(':').some((d) => existsSync(join(d, chromium))) || existsSync(chromium);
+  if (!found) {
+    console.log('[ SKIPPED  ] page: chromium not found (Debian package chromium)');
+    process.exit(77);
+  }
+  try {
+    await test(page, capped, shots);
+  } catch (e) {
+    failures.push(String(e));
+    console.log(`FAIL ${e.stack}`);
+  }
+  console.log(`page: ${passed} passed, ${failures.length} failed`);
+  process.exit(failures.length ? 1 : 0);
+}
