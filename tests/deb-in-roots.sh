@@ -19,16 +19,16 @@ try() { # SUITE: the package in a fresh root of SUITE
   "$here/in-root.sh" "$root" '
     { apt-get update -qq &&
       DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        ./tmp/'"$(basename "$deb")"' man-db; } >/tmp/apt.log 2>&1 ||
+        "/tmp/$1" man-db; } >/tmp/apt.log 2>&1 ||
       { cat /tmp/apt.log >&2; exit 1; }
     out=$(echo 3 1 2 3 | subset-sum-mode; echo .)
-    [[ $out == $'"'2\n3 .'"' ]] || { echo "the example gave: ${out%.}" >&2; exit 1; }
+    [[ $out == "$(printf "2\n3 .")" ]] || { echo "the example gave: ${out%.}" >&2; exit 1; }
     page=$(man -w subset-sum-mode)
     [[ $page == /usr/share/man/man1/subset-sum-mode.1.gz ]] ||
       { echo "man -w: $page" >&2; exit 1; }
     . /etc/os-release
-    echo "$PRETTY_NAME: installs $(dpkg-query -W -f="\${Package} \${Version}" subset-sum-mode) (needs $(dpkg-query -W -f="\${Depends}" subset-sum-mode)); the example gives 2, 3 and a space; man -w: $page"
-  '
+    echo "$PRETTY_NAME: installs $(dpkg-query -W -f="\${Version}, needing \${Depends}" subset-sum-mode); the example gives 2, 3 and a space; man -w: $page"
+  ' "$(basename "$deb")"
 }
 for suite in "${suites[@]}"; do
   try "$suite" >"$work/$suite.log" 2>&1 &

@@ -50,15 +50,15 @@ try() { # PRESET: its line's packages, then its workflows, in a fresh root
     }
     apt-get update -q
     cd /root/subset-sum-mode
-    get '"${build[$1]}"'
-    echo "== cmake --workflow --preset '"$1"'"
-    cmake --workflow --preset '"$1"'
-    if [[ -n "'"${tested[$1]}"'" ]]; then
-      get '"${test[$1]}"'
-      echo "== cmake --workflow --preset '"${tested[$1]}"'"
-      cmake --workflow --preset '"${tested[$1]}"'
+    get $2
+    echo "== cmake --workflow --preset $1"
+    cmake --workflow --preset "$1"
+    if [[ -n $3 ]]; then
+      get $4
+      echo "== cmake --workflow --preset $3"
+      cmake --workflow --preset "$3"
     fi
-  '
+  ' "$1" "${build[$1]}" "${tested[$1]}" "${test[$1]}"
   echo "== $1: passed in $((SECONDS - started)) s"
 }
 for name in "${presets[@]}"; do
