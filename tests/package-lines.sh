@@ -65,7 +65,8 @@ for name in "${presets[@]}"; do
   while (($(jobs -rp | wc -l) >= tries)); do
     wait -n || true
   done
-  (try "$name" >"$work/$name.log" 2>&1 && touch "$work/$name.passed") &
+  # Not in a condition, where set -e would not stop a failed try.
+  { try "$name" >"$work/$name.log" 2>&1; touch "$work/$name.passed"; } &
 done
 wait
 failed=0
