@@ -85,10 +85,10 @@ const char *const usage =
     "Exit status: 0 success, 1 refused input or a failure while running,\n"
     "2 a usage error.\n"
     "\n"
-    "Example:\n"
+    "Example (no final line break, so the prompt follows the report):\n"
     "  $ echo 3 1 2 3 | subset-sum-mode\n"
     "  2\n"
-    "  3\n";
+    "  3 $\n";
 
 // Writes one line "subset-sum-mode: ..." on standard error; returns 1.
 template <class... T> int fail(const T &...what) {

@@ -22,4 +22,8 @@ text=$(MANWIDTH=80 man -l "$page" 2>&1)
 for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
   grep -qx "$section" <<<"$text" || fail "no section $section"
 done
+# The example shows the program's report as it comes, the prompt after it.
+example=$(grep -A2 -F '$ echo 3 1 2 3 | subset-sum-mode' <<<"$text" | sed 's/^ *//')
+[[ $example == "\$ echo 3 1 2 3 | subset-sum-mode"$'\n'"${out%.}\$" ]] ||
+  fail "the manual's example shows: $example"
 echo "install: program and manual page in place"

@@ -1212,6 +1212,11 @@ TEST(CommandLine, Options) {
       0u);
   EXPECT_NE(r.out.find("Exit status: 0 success, 1 refused input"),
             std::string::npos);
+  // The example's report as it comes: "3 " and the prompt on one line.
+  EXPECT_NE(r.out.find(text("  $ echo 3 1 2 3 | subset-sum-mode\n"
+                            "  2\n"
+                            "  3 $\n")),
+            std::string::npos);
   EXPECT_EQ(r.err, "");
 
   help.args = {"--version"};
