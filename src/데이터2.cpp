@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -171,6 +173,16 @@ Token next(std::int64_t &v, std::string &head) {
 
 using Bytes = std::optional<std::uint64_t>; // none: not known
 
+// The bytes of one tally entry: a tree node (a colour and three links) with
+// its sum and count, as the pool serves it; the standard allocator adds its
+// header and rounds up to 16 bytes.
+#ifdef __cpp_lib_memory_resource
+constexpr std::uint64_t entry = 4 * sizeof(void *) + 16;
+#else
+constexpr std::uint64_t entry =
+    (4 * sizeof(void *) + 16 + sizeof(void *) + 15) / 16 * 16;
+#endif
+
 #ifdef __linux__
 // a - b, or 0 where b is larger.
 std::uint64_t less(std::uint64_t a, std::uint64_t b) {
@@ -189,17 +201,24 @@ Bytes number_in(const std::string &path, const char *key = nullptr) {
 }
 
 // The least room that a memory cgroup at path, or any group above it below
-// the controller's mount at root, leaves: its limit less what is in use,
-// not counting the file cache (the active and inactive keys of memory.stat),
-// which the kernel reclaims before it runs out. None where no group has a
-// limit.
-Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
+// the controller's mount at root, leaves: the tightest of its limits less
+// what is in use, not counting the file cache (the active and inactive keys
+// of memory.stat), which the kernel reclaims before it runs out. None where
+// no group has a limit.
+Bytes cgroup_room(const std::string &root, std::string path,
+                  std::initializer_list<const char *> limits,
                   const char *in_use, const char *active,
                   const char *inactive) {
   Bytes room;
   for (;;) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
-    if (const Bytes max = number_in(dir + limit)) { // none also for "max"
+    Bytes max;
+    for (const char *limit : limits) {
+      if (const Bytes b = number_in(dir + limit)) { // none also for "max"
+        max = std::min(max.value_or(*b), *b);
+      }
+    }
+    if (max) {
       const std::string stat = dir + "memory.stat";
       const std::uint64_t used = less(less(number_in(dir + in_use).value_or(0),
                                            number_in(stat, active).value_or(0)),
@@ -213,15 +232,69 @@ Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
   }
 }
 
+// This process's memory cgroups, v1 and v2 ("/": none or the root).
+std::string v1 = "/", v2 = "/";
+
+// What is left of the memory now: the least of the memory available and
+// the room that each cgroup of the process leaves (either layout, cgroup
+// v2's memory.high taken as a limit like memory.max); none where none of
+// them could be read.
+Bytes room_left() {
+  Bytes room;
+  const auto least = [&room](Bytes b) {
+    room = b ? std::min(room.value_or(*b), *b) : room;
+  };
+  if (const Bytes kib = number_in("/proc/meminfo", "MemAvailable:")) {
+    least(*kib > ~std::uint64_t{0} / 1024 ? ~std::uint64_t{0} : *kib * 1024);
+  }
+  least(cgroup_room("/sys/fs/cgroup", v2, {"memory.max", "memory.high"},
+                    "memory.current", "active_file", "inactive_file"));
+  least(cgroup_room("/sys/fs/cgroup/memory", v1, {"memory.limit_in_bytes"},
+                    "memory.usage_in_bytes", "total_active_file",
+                    "total_inactive_file"));
+  return room;
+}
+
+// While the tally grows, what is left is read again every few MiB of
+// allocation, so that runs that share a group or the machine each stop
+// when their common room is used up. Once it falls below the margin, or an
+// allocation fails, nothing more is allocated.
+std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
+std::uint64_t unchecked = 0; // bytes allocated since the last reading
+bool reading = false;        // reading the room allocates too
+bool out = false;            // memory has run out
+constexpr std::uint64_t every = std::uint64_t{2} << 20;
+
+void *take(std::size_t size, std::size_t align) {
+  if (margin != 0 && !reading && (unchecked += size) >= every) {
+    unchecked = 0;
+    reading = true;
+    out = out || room_left().value_or(margin) < margin;
+    reading = false;
+  }
+  void *p = nullptr;
+  if (!out) {
+    p = align == 0
+            ? std::malloc(size == 0 ? 1 : size)
+            : std::aligned_alloc(align, (size + align - 1) / align * align);
+  }
+  out = out || p == nullptr;
+  if (p == nullptr) {
+    throw std::bad_alloc();
+  }
+  return p;
+}
+
 // Linux overcommits memory: a tally larger than the machine can hold would
 // not fail to allocate; the kernel would kill the process later. So the run
-// takes a budget now, the least of the memory available, the room that its
-// cgroup leaves (either layout) and an address-space limit already set, and
-// makes it its own address-space limit, where the tally's allocations fail.
+// takes a budget now, the least of what is left of the memory (above) and
+// an address-space limit already set, and makes it its own address-space
+// limit, where the tally's allocations fail.
 // The kernel charges a process more than its address space (page tables, its
 // own structures, pages of the first mappings touched later), so a budget
 // from the memory or a cgroup keeps a margin of a 64th plus 8 MiB for that;
-// one from an address-space limit is exact and keeps none.
+// one from an address-space limit is exact and keeps none. Later readings
+// stop the run where what is left falls below that margin.
 // Returns the budget, or none where none could be read or set, or where
 // the process's address space is the tighter limit.
 Bytes limit_memory() {
@@ -234,7 +307,7 @@ Bytes limit_memory() {
   const std::uint64_t used = *pages * static_cast<std::uint64_t>(page);
   // Each line is "id:controllers:/path"; v2 names no controllers, and a v1
   // line may name several. Any other line is not ours to read.
-  std::string v1 = "/", v2 = "/", line;
+  std::string line;
   for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
     const auto first = line.find(':');
     const auto second = line.find(':', first + 1);
@@ -246,24 +319,15 @@ Bytes limit_memory() {
       (kind.empty() ? v2 : v1) = line.substr(second + 1);
     }
   }
-  Bytes budget;
-  const auto least = [&budget](Bytes b) {
-    budget = b ? std::min(budget.value_or(*b), *b) : budget;
-  };
-  if (const Bytes kib = number_in("/proc/meminfo", "MemAvailable:")) {
-    least(*kib > ~std::uint64_t{0} / 1024 ? ~std::uint64_t{0} : *kib * 1024);
-  }
-  least(cgroup_room("/sys/fs/cgroup", v2, "memory.max", "memory.current",
-                    "active_file", "inactive_file"));
-  least(cgroup_room("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes",
-                    "memory.usage_in_bytes", "total_active_file",
-                    "total_inactive_file"));
+  Bytes budget = room_left();
   if (budget) {
-    budget = less(*budget, *budget / 64 + (std::uint64_t{8} << 20));
+    margin = *budget / 64 + (std::uint64_t{8} << 20);
+    budget = less(*budget, margin);
   }
   const bool set = r.rlim_cur != RLIM_INFINITY;
   if (set) {
-    least(less(r.rlim_cur, used));
+    budget =
+        std::min(budget.value_or(~std::uint64_t{0}), less(r.rlim_cur, used));
   }
   if (!budget || *budget >= less(SIZE_MAX, used)) {
     return std::nullopt; // nothing read, or more than can be addressed
@@ -276,11 +340,58 @@ Bytes limit_memory() {
   }
   return budget;
 }
+
+} // namespace
+
+// Every allocation goes through take(), the pool's chunks (plain or
+// aligned) and the plain map's nodes alike.
+void *operator new(std::size_t size) { return take(size, 0); }
+void *operator new(std::size_t size, std::align_val_t align) {
+  return take(size, static_cast<std::size_t>(align));
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void *operator new(std::size_t size, std::align_val_t align,
+                   const std::nothrow_t &) noexcept {
+  try {
+    return ::operator new(size, align);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace {
 #else
 // Elsewhere allocation failure is the only limit (Windows does not
 // overcommit).
 Bytes limit_memory() { return std::nullopt; }
 #endif
+
+// An amount of bytes in KiB (from MiB where kib is false), MiB or GiB, to a
+// tenth; a unit is left once the amount would print as 1024.0 of it.
+std::string amount(std::uint64_t bytes, bool kib) {
+  double v = static_cast<double>(bytes) / (kib ? 1024 : 1 << 20);
+  const char *unit[] = {"KiB", "MiB", "GiB"};
+  int u = kib ? 0 : 1;
+  for (; u < 2 && v >= 1023.95; ++u) {
+    v /= 1024;
+  }
+  std::ostringstream o;
+  o.precision(1);
+  o << std::fixed << v << ' ' << unit[u];
+  return o.str();
+}
 
 // Flushes standard output and reports whether everything written reached
 // it, with the reason that the first failed write left in errno (which the
@@ -369,20 +480,21 @@ int main(int argc, char **argv) {
   }
 
   // The message's end is made now: once memory has run out, nothing more
-  // may be allocated.
-  std::ostringstream room;
-  if (const Bytes b = limit_memory()) {
-    const double mib = static_cast<double>(*b) / (1 << 20);
-    const bool gib = mib >= 1023.95; // what would print as 1024.0 MiB
-    room.precision(1);
-    room << std::fixed << " (" << (gib ? mib / 1024 : mib)
-         << (gib ? " GiB" : " MiB") << " available)";
-  }
-  const std::string budget = room.str();
+  // may be allocated. The input bounds the distinct sums: at most 2^n, and
+  // at most the span of the sums plus one.
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(up) - static_cast<std::uint64_t>(down);
+  const std::uint64_t bound = std::min((std::uint64_t{1} << n) - 1, span) + 1;
+  const std::string most = "; the input can give up to " +
+                           std::to_string(bound) + " distinct sums, about " +
+                           amount(bound * entry, true);
+  const Bytes b = limit_memory();
+  const std::string budget = b ? " (" + amount(*b, false) + " available)" : "";
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
-    return fail("out of memory after ", M.size(), " distinct sums", budget);
+    return fail("out of memory after ", M.size(), " distinct sums", budget,
+                most);
   }
 
   // M holds at least the empty subset's sum, so it is never empty.
