@@ -232,8 +232,9 @@ Bytes cgroup_room(const std::string &root, std::string path,
   }
 }
 
-// This process's memory cgroups, v1 and v2 ("/": none or the root).
-std::string v1 = "/", v2 = "/";
+// This process's memory cgroups, v1 and v2 ("/": none or the root), read
+// by limit_memory().
+std::string v1, v2;
 
 // What is left of the memory now: the least of the memory available and
 // the room that each cgroup of the process leaves (either layout, cgroup
@@ -308,6 +309,7 @@ Bytes limit_memory() {
   // Each line is "id:controllers:/path"; v2 names no controllers, and a v1
   // line may name several. Any other line is not ours to read.
   std::string line;
+  v1 = v2 = "/";
   for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
     const auto first = line.find(':');
     const auto second = line.find(':', first + 1);
