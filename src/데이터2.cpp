@@ -490,8 +490,9 @@ int main(int argc, char **argv) {
   const std::string most = "; the input can give up to " +
                            std::to_string(bound) + " distinct sums, about " +
                            amount(bound * entry, true);
-  const Bytes b = limit_memory();
-  const std::string budget = b ? " (" + amount(*b, false) + " available)" : "";
+  const Bytes left = limit_memory();
+  const std::string budget =
+      left ? " (" + amount(*left, false) + " available)" : "";
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
