@@ -85,8 +85,11 @@ struct Result {
 // Runs the program as a child process and collects what it writes.
 Result run(const Call &c) {
   signal(SIGPIPE, SIG_IGN); // a program may exit before reading everything
+  // Closed on exec: a run started at the same time from another thread
+  // must not hold this one's input open.
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
+      pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return {};
   }
