@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -189,15 +190,29 @@ std::uint64_t less(std::uint64_t a, std::uint64_t b) {
   return a - std::min(a, b);
 }
 
-// The first number in a file, after the first occurrence of key if one is
-// given; none where there is no such number.
+// The number that begins a file, or that follows key and a space at the
+// start of one of its lines if a key is given; none where there is no such
+// number. The file is read whole and searched: it is read again while the
+// tally grows.
 Bytes number_in(const std::string &path, const char *key = nullptr) {
   std::ifstream in(path);
-  std::string word;
-  while (key != nullptr && in >> word && word != key) {
+  std::string text;
+  std::getline(in, text, '\0');
+  text.insert(0, 1, '\n');
+  std::size_t at = 1;
+  if (key != nullptr) {
+    const std::string line = "\n" + std::string(key) + " ";
+    at = text.find(line);
+    at = at == text.npos ? at : at + line.size();
   }
+  at = text.find_first_not_of(" \t", at);
   std::uint64_t v = 0;
-  return (in >> v) ? Bytes(v) : std::nullopt;
+  const char *const from = at == text.npos ? nullptr : text.data() + at;
+  return from != nullptr &&
+                 std::from_chars(from, text.data() + text.size(), v).ec ==
+                     std::errc()
+             ? Bytes(v)
+             : std::nullopt;
 }
 
 // The least room that a memory cgroup at path, or any group above it below
