@@ -1067,10 +1067,12 @@ struct Cgroup {
   std::uint64_t stat(const char *v1_key, const char *v2_key) const {
     return number_in(dir + "/memory.stat", v1() ? v1_key : v2_key);
   }
-  // The times its limit was hit (v1) and the processes the kernel killed
-  // in it for memory.
+  // The times its usage hit its limit (v1 memory.failcnt, v2 memory.events'
+  // max), and the processes that the kernel killed in it for memory (none:
+  // a kernel older than 4.13 does not count them).
   std::uint64_t failcnt() const {
-    return v1() ? number_in(dir + "/memory.failcnt") : 0;
+    return v1() ? number_in(dir + "/memory.failcnt")
+                : number_in(dir + "/memory.events", "max");
   }
   std::uint64_t oom_kills() const {
     return number_in(dir + (v1() ? "/memory.oom_control" : "/memory.events"),
@@ -1263,10 +1265,15 @@ TEST(Cgroup, RunsSharingAGroupEachEndWithTheMessage) {
         messages += r.status == 1;
       }
     }
-    EXPECT_EQ(g.oom_kills(), 0u);
+    const std::uint64_t kills = g.oom_kills();
+    EXPECT_TRUE(kills == 0 || kills == ~std::uint64_t{0}) << kills << " killed";
     std::cout << "[   INFO   ] " << name << ": " << messages
-              << " ended with the message, failcnt " << g.failcnt()
-              << ", oom_kill " << g.oom_kills() << "\n";
+              << " ended with the message; "
+              << (g.v1() ? "memory.failcnt " : "memory.events max ")
+              << g.failcnt() << ", oom_kill "
+              << (kills == ~std::uint64_t{0} ? "not counted"
+                                             : std::to_string(kills))
+              << "\n";
   }
 }
 
