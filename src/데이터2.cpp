@@ -273,9 +273,12 @@ Bytes room_left() {
 
 // While the tally grows, what is left is read again every few MiB of
 // allocation, so that runs that share a group or the machine each stop
-// when their common room is used up. Once it falls below the margin, or an
-// allocation fails, nothing more is allocated.
+// when their common room is used up: when what is left, less as much again
+// as it fell since the last reading (all the runs together may take that
+// much before the next), falls below the margin. Once it has, or an
+// allocation failed, nothing more is allocated.
 std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
+std::uint64_t seen = 0;      // what was left at the last reading
 std::uint64_t unchecked = 0; // bytes allocated since the last reading
 bool reading = false;        // reading the room allocates too
 bool out = false;            // memory has run out
@@ -285,7 +288,10 @@ void *take(std::size_t size, std::size_t align) {
   if (margin != 0 && !reading && (unchecked += size) >= every) {
     unchecked = 0;
     reading = true;
-    out = out || room_left().value_or(margin) < margin;
+    if (const Bytes now = room_left()) {
+      out = out || less(*now, less(seen, *now)) < margin;
+      seen = *now;
+    }
     reading = false;
   }
   void *p = nullptr;
@@ -310,7 +316,7 @@ void *take(std::size_t size, std::size_t align) {
 // own structures, pages of the first mappings touched later), so a budget
 // from the memory or a cgroup keeps a margin of a 64th plus 8 MiB for that;
 // one from an address-space limit is exact and keeps none. Later readings
-// stop the run where what is left falls below that margin.
+// (take()) stop the run before what is left falls below that margin.
 // Returns the budget, or none where none could be read or set, or where
 // the process's address space is the tighter limit.
 Bytes limit_memory() {
@@ -338,6 +344,7 @@ Bytes limit_memory() {
   }
   Bytes budget = room_left();
   if (budget) {
+    seen = *budget;
     margin = *budget / 64 + (std::uint64_t{8} << 20);
     budget = less(*budget, margin);
   }

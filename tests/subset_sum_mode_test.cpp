@@ -1230,15 +1230,16 @@ TEST(Cgroup, FileCacheIsFree) {
 TEST(Cgroup, RunsSharingAGroupEachEndWithTheMessage) {
   // Runs started together in one group, each budgeted at the start for the
   // whole room: each stops when what is left of their common room falls
-  // below its margin, and the kernel kills none. 2^27 distinct sums, 6 GiB
-  // of tally each, outgrow any of these groups.
+  // below its margin, and the kernel kills none, even where 16 of them take
+  // more between two readings than the margin of a 256 MiB group. 2^27
+  // distinct sums, 6 GiB of tally each, outgrow any of these groups.
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
   }
   const struct {
     std::uint64_t limit;
     int runs;
-  } table[] = {{512 * MiB, 2}, {MiB << 10, 4}, {MiB << 10, 8}};
+  } table[] = {{512 * MiB, 2}, {MiB << 10, 4}, {MiB << 10, 8}, {256 * MiB, 16}};
   for (const auto &t : table) {
     const std::string name = std::to_string(t.runs) + " runs in " +
                              std::to_string(t.limit / MiB) + " MiB";
