@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -171,35 +174,66 @@ Token next(std::int64_t &v, std::string &head) {
 
 using Bytes = std::optional<std::uint64_t>; // none: not known
 
+// The bytes of one tally entry: a tree node (a colour and three links) with
+// its sum and count, as the pool serves it; the standard allocator adds its
+// header and rounds up to 16 bytes.
+#ifdef __cpp_lib_memory_resource
+constexpr std::uint64_t entry = 4 * sizeof(void *) + 16;
+#else
+constexpr std::uint64_t entry =
+    (4 * sizeof(void *) + 16 + sizeof(void *) + 15) / 16 * 16;
+#endif
+
 #ifdef __linux__
 // a - b, or 0 where b is larger.
 std::uint64_t less(std::uint64_t a, std::uint64_t b) {
   return a - std::min(a, b);
 }
 
-// The first number in a file, after the first occurrence of key if one is
-// given; none where there is no such number.
+// The number that begins a file, or that follows key and a space at the
+// start of one of its lines if a key is given; none where there is no such
+// number. The file is read whole and searched: it is read again while the
+// tally grows.
 Bytes number_in(const std::string &path, const char *key = nullptr) {
   std::ifstream in(path);
-  std::string word;
-  while (key != nullptr && in >> word && word != key) {
+  std::string text;
+  std::getline(in, text, '\0');
+  text.insert(0, 1, '\n');
+  std::size_t at = 1;
+  if (key != nullptr) {
+    const std::string line = "\n" + std::string(key) + " ";
+    at = text.find(line);
+    at = at == text.npos ? at : at + line.size();
   }
+  at = text.find_first_not_of(" \t", at);
   std::uint64_t v = 0;
-  return (in >> v) ? Bytes(v) : std::nullopt;
+  const char *const from = at == text.npos ? nullptr : text.data() + at;
+  return from != nullptr &&
+                 std::from_chars(from, text.data() + text.size(), v).ec ==
+                     std::errc()
+             ? Bytes(v)
+             : std::nullopt;
 }
 
 // The least room that a memory cgroup at path, or any group above it below
-// the controller's mount at root, leaves: its limit less what is in use,
-// not counting the file cache (the active and inactive keys of memory.stat),
-// which the kernel reclaims before it runs out. None where no group has a
-// limit.
-Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
+// the controller's mount at root, leaves: the tightest of its limits less
+// what is in use, not counting the file cache (the active and inactive keys
+// of memory.stat), which the kernel reclaims before it runs out. None where
+// no group has a limit.
+Bytes cgroup_room(const std::string &root, std::string path,
+                  std::initializer_list<const char *> limits,
                   const char *in_use, const char *active,
                   const char *inactive) {
   Bytes room;
   for (;;) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
-    if (const Bytes max = number_in(dir + limit)) { // none also for "max"
+    Bytes max;
+    for (const char *limit : limits) {
+      if (const Bytes b = number_in(dir + limit)) { // none also for "max"
+        max = std::min(max.value_or(*b), *b);
+      }
+    }
+    if (max) {
       const std::string stat = dir + "memory.stat";
       const std::uint64_t used = less(less(number_in(dir + in_use).value_or(0),
                                            number_in(stat, active).value_or(0)),
@@ -213,15 +247,76 @@ Bytes cgroup_room(const std::string &root, std::string path, const char *limit,
   }
 }
 
+// This process's memory cgroups, v1 and v2 ("/": none or the root), read
+// by limit_memory().
+std::string v1, v2;
+
+// What is left of the memory now: the least of the memory available and
+// the room that each cgroup of the process leaves (either layout, cgroup
+// v2's memory.high taken as a limit like memory.max); none where none of
+// them could be read.
+Bytes room_left() {
+  Bytes room;
+  const auto least = [&room](Bytes b) {
+    room = b ? std::min(room.value_or(*b), *b) : room;
+  };
+  if (const Bytes kib = number_in("/proc/meminfo", "MemAvailable:")) {
+    least(*kib > ~std::uint64_t{0} / 1024 ? ~std::uint64_t{0} : *kib * 1024);
+  }
+  least(cgroup_room("/sys/fs/cgroup", v2, {"memory.max", "memory.high"},
+                    "memory.current", "active_file", "inactive_file"));
+  least(cgroup_room("/sys/fs/cgroup/memory", v1, {"memory.limit_in_bytes"},
+                    "memory.usage_in_bytes", "total_active_file",
+                    "total_inactive_file"));
+  return room;
+}
+
+// While the tally grows, what is left is read again every few MiB of
+// allocation, so that runs that share a group or the machine each stop
+// when their common room is used up: when what is left, less as much again
+// as it fell since the last reading (all the runs together may take that
+// much before the next), falls below the margin. Once it has, or an
+// allocation failed, nothing more is allocated.
+std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
+std::uint64_t seen = 0;      // what was left at the last reading
+std::uint64_t unchecked = 0; // bytes allocated since the last reading
+bool reading = false;        // reading the room allocates too
+bool out = false;            // memory has run out
+constexpr std::uint64_t every = std::uint64_t{2} << 20;
+
+void *take(std::size_t size, std::size_t align) {
+  if (margin != 0 && !reading && (unchecked += size) >= every) {
+    unchecked = 0;
+    reading = true;
+    if (const Bytes now = room_left()) {
+      out = out || less(*now, less(seen, *now)) < margin;
+      seen = *now;
+    }
+    reading = false;
+  }
+  void *p = nullptr;
+  if (!out) {
+    p = align == 0
+            ? std::malloc(size == 0 ? 1 : size)
+            : std::aligned_alloc(align, (size + align - 1) / align * align);
+  }
+  out = out || p == nullptr;
+  if (p == nullptr) {
+    throw std::bad_alloc();
+  }
+  return p;
+}
+
 // Linux overcommits memory: a tally larger than the machine can hold would
 // not fail to allocate; the kernel would kill the process later. So the run
-// takes a budget now, the least of the memory available, the room that its
-// cgroup leaves (either layout) and an address-space limit already set, and
-// makes it its own address-space limit, where the tally's allocations fail.
+// takes a budget now, the least of what is left of the memory (above) and
+// an address-space limit already set, and makes it its own address-space
+// limit, where the tally's allocations fail.
 // The kernel charges a process more than its address space (page tables, its
 // own structures, pages of the first mappings touched later), so a budget
 // from the memory or a cgroup keeps a margin of a 64th plus 8 MiB for that;
-// one from an address-space limit is exact and keeps none.
+// one from an address-space limit is exact and keeps none. Later readings
+// (take()) stop the run before what is left falls below that margin.
 // Returns the budget, or none where none could be read or set, or where
 // the process's address space is the tighter limit.
 Bytes limit_memory() {
@@ -234,7 +329,8 @@ Bytes limit_memory() {
   const std::uint64_t used = *pages * static_cast<std::uint64_t>(page);
   // Each line is "id:controllers:/path"; v2 names no controllers, and a v1
   // line may name several. Any other line is not ours to read.
-  std::string v1 = "/", v2 = "/", line;
+  std::string line;
+  v1 = v2 = "/";
   for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
     const auto first = line.find(':');
     const auto second = line.find(':', first + 1);
@@ -246,24 +342,16 @@ Bytes limit_memory() {
       (kind.empty() ? v2 : v1) = line.substr(second + 1);
     }
   }
-  Bytes budget;
-  const auto least = [&budget](Bytes b) {
-    budget = b ? std::min(budget.value_or(*b), *b) : budget;
-  };
-  if (const Bytes kib = number_in("/proc/meminfo", "MemAvailable:")) {
-    least(*kib > ~std::uint64_t{0} / 1024 ? ~std::uint64_t{0} : *kib * 1024);
-  }
-  least(cgroup_room("/sys/fs/cgroup", v2, "memory.max", "memory.current",
-                    "active_file", "inactive_file"));
-  least(cgroup_room("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes",
-                    "memory.usage_in_bytes", "total_active_file",
-                    "total_inactive_file"));
+  Bytes budget = room_left();
   if (budget) {
-    budget = less(*budget, *budget / 64 + (std::uint64_t{8} << 20));
+    seen = *budget;
+    margin = *budget / 64 + (std::uint64_t{8} << 20);
+    budget = less(*budget, margin);
   }
   const bool set = r.rlim_cur != RLIM_INFINITY;
   if (set) {
-    least(less(r.rlim_cur, used));
+    budget =
+        std::min(budget.value_or(~std::uint64_t{0}), less(r.rlim_cur, used));
   }
   if (!budget || *budget >= less(SIZE_MAX, used)) {
     return std::nullopt; // nothing read, or more than can be addressed
@@ -276,12 +364,59 @@ Bytes limit_memory() {
   }
   return budget;
 }
+
+} // namespace
+
+// Every allocation goes through take(), the pool's chunks (plain or
+// aligned) and the plain map's nodes alike.
+void *operator new(std::size_t size) { return take(size, 0); }
+void *operator new(std::size_t size, std::align_val_t align) {
+  return take(size, static_cast<std::size_t>(align));
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void *operator new(std::size_t size, std::align_val_t align,
+                   const std::nothrow_t &) noexcept {
+  try {
+    return ::operator new(size, align);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace {
 #else
 // Elsewhere allocation failure is the only limit: Windows does not
 // overcommit, and WebAssembly's memory grows up to its build's maximum (at
 // most 4 GiB), where allocation fails.
 Bytes limit_memory() { return std::nullopt; }
 #endif
+
+// An amount of bytes in KiB (from MiB where kib is false), MiB or GiB, to a
+// tenth; a unit is left once the amount would print as 1024.0 of it.
+std::string amount(std::uint64_t bytes, bool kib) {
+  double v = static_cast<double>(bytes) / (kib ? 1024 : 1 << 20);
+  const char *unit[] = {"KiB", "MiB", "GiB"};
+  int u = kib ? 0 : 1;
+  for (; u < 2 && v >= 1023.95; ++u) {
+    v /= 1024;
+  }
+  std::ostringstream o;
+  o.precision(1);
+  o << std::fixed << v << ' ' << unit[u];
+  return o.str();
+}
 
 // Flushes standard output and reports whether everything written reached
 // it, with the reason that the first failed write left in errno (which the
@@ -370,20 +505,22 @@ int main(int argc, char **argv) {
   }
 
   // The message's end is made now: once memory has run out, nothing more
-  // may be allocated.
-  std::ostringstream room;
-  if (const Bytes b = limit_memory()) {
-    const double mib = static_cast<double>(*b) / (1 << 20);
-    const bool gib = mib >= 1023.95; // what would print as 1024.0 MiB
-    room.precision(1);
-    room << std::fixed << " (" << (gib ? mib / 1024 : mib)
-         << (gib ? " GiB" : " MiB") << " available)";
-  }
-  const std::string budget = room.str();
+  // may be allocated. The input bounds the distinct sums: at most 2^n, and
+  // at most the span of the sums plus one.
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(up) - static_cast<std::uint64_t>(down);
+  const std::uint64_t bound = std::min((std::uint64_t{1} << n) - 1, span) + 1;
+  const std::string most = "; the input can give up to " +
+                           std::to_string(bound) + " distinct sums, about " +
+                           amount(bound * entry, true);
+  const Bytes left = limit_memory();
+  const std::string budget =
+      left ? " (" + amount(*left, false) + " available)" : "";
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
-    return fail("out of memory after ", M.size(), " distinct sums", budget);
+    return fail("out of memory after ", M.size(), " distinct sums", budget,
+                most);
   }
 
   // M holds at least the empty subset's sum, so it is never empty.

@@ -26,6 +26,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,8 +89,11 @@ struct Result {
 // Runs the program as a child process and collects what it writes.
 Result run(const Call &c) {
   signal(SIGPIPE, SIG_IGN); // a program may exit before reading everything
+  // Closed on exec: a run started at the same time from another thread
+  // must not hold this one's input open.
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
+      pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return {};
   }
@@ -551,14 +555,17 @@ std::string powers_of_two(int k) {
   return input_of(v);
 }
 
-// Checks a run that ran out of memory, and the budget it names, if any.
+// Checks a run that ran out of memory, the budget it names, if any, and
+// the input's bound on the distinct sums, with their bytes.
 void expect_out_of_memory(const Result &r, const std::string &budget) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 40) << "...";
   EXPECT_TRUE(std::regex_match(
       r.err, std::regex("subset-sum-mode: out of memory after [0-9]+ "
                         "distinct sums" +
-                        budget + "\n")))
+                        budget +
+                        "; the input can give up to [0-9]+ distinct sums, "
+                        "about [0-9]+\\.[0-9] [KMG]iB\n")))
       << r.err;
 }
 
@@ -577,6 +584,22 @@ std::pair<std::uint64_t, std::uint64_t> sums_and_budget(const Result &r) {
           static_cast<std::uint64_t>(
               std::stod(m[2]) *
               static_cast<double>(m[3] == "GiB" ? MiB << 10 : MiB))};
+}
+
+// The input's bound on the distinct sums that an out-of-memory message
+// names, and the bytes of a tally entry that its size gives (32, 48 or 64);
+// zeros where it names none.
+std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
+  std::smatch m;
+  if (!std::regex_search(r.err, m,
+                         std::regex("up to ([0-9]+) distinct sums, about "
+                                    "([0-9.]+) ([KMG])iB"))) {
+    return {0, 0};
+  }
+  const double unit = m[3] == "K" ? 1 << 10 : m[3] == "M" ? 1 << 20 : 1 << 30;
+  const std::uint64_t bound = std::stoull(m[1]);
+  const double entry = std::stod(m[2]) * unit / static_cast<double>(bound);
+  return {bound, static_cast<std::uint64_t>(entry / 16 + 0.5) * 16};
 }
 
 // The line of /proc/self/cgroup for the v1 memory controller ("memory") or
@@ -652,23 +675,43 @@ TEST(Program, OutOfMemoryIsReported) {
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
   }
-  // 2^22 distinct sums: about 192 MiB of tally, far beyond 64 MiB of
-  // address space, which is then the budget, less what the program uses.
-  Call c{powers_of_two(22)};
-  c.address_space = rlim_t{64} << 20;
-  const Result r = run(c);
-  expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-  // An address-space limit needs no margin: the tally fills the budget to
-  // within a chunk of nodes (3 MiB), with nodes of 48 bytes (32 on a 32-bit
-  // machine), or 64 where the standard allocator serves them.
-  const auto [sums, budget] = sums_and_budget(r);
-  EXPECT_GT(budget, 48 * MiB);
-  EXPECT_LT(budget, 64 * MiB);
-  const auto fills = [&, s = sums, b = budget](std::uint64_t node) {
-    return s * node <= b + MiB / 10 && b - std::min(b, s * node) < MiB * 7 / 2;
+  // An address-space limit far below the tally (about 192 MiB for 2^22
+  // distinct sums) is then the budget, less what the program uses at its
+  // start (under 10 MiB), with no margin. The tally fills it to within a
+  // chunk of nodes (3 MiB) of this build's entries (48 bytes; 32 on a
+  // 32-bit machine, 64 where the standard allocator serves them). The
+  // input's bound is 2^n, or the span of its sums plus one where that is
+  // less.
+  std::vector<std::int64_t> around_zero{-(std::int64_t{1} << 20), 0};
+  for (int i = 0; i < 20; ++i) {
+    around_zero.push_back(std::int64_t{1} << i);
+  }
+  const struct {
+    const char *name;
+    std::string input;
+    std::uint64_t limit, bound;
+  } table[] = {
+      {"2^22 sums in 64 MiB", powers_of_two(22), 64 * MiB, 1 << 22},
+      {"2^22 sums in 128 MiB", powers_of_two(22), 128 * MiB, 1 << 22},
+      {"a span of 2^21 sums", input_of(around_zero), 64 * MiB, 1 << 21},
   };
-  EXPECT_TRUE(fills(32) || fills(48) || fills(64))
-      << sums << " distinct sums in " << budget << " bytes";
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    Call c{t.input};
+    c.address_space = t.limit;
+    const Result r = run(c);
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    const auto [sums, budget] = sums_and_budget(r);
+    const auto [bound, entry] = bound_and_entry(r);
+    EXPECT_EQ(bound, t.bound);
+    EXPECT_TRUE(entry == 32 || entry == 48 || entry == 64) << entry;
+    EXPECT_GT(budget, t.limit - 10 * MiB);
+    EXPECT_LT(budget, t.limit);
+    EXPECT_LE(sums * entry, budget + MiB / 10);
+    EXPECT_LT(budget - std::min(budget, sums * entry), MiB * 7 / 2)
+        << sums << " distinct sums of " << entry << " bytes in " << budget
+        << " bytes";
+  }
 }
 
 TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
@@ -732,8 +775,13 @@ bool private_mounts() {
          mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+// Writes a file; false where it could not be opened or a write was refused,
+// which a cgroup file tells only when the stream is flushed.
 bool write_file(const std::string &path, const std::string &content) {
-  return static_cast<bool>(std::ofstream(path) << content);
+  std::ofstream out(path);
+  out << content;
+  out.close();
+  return !out.fail();
 }
 
 // What the program is shown of the machine's memory: files of a cgroup file
@@ -1023,16 +1071,43 @@ TEST(Program, ClosedPipeEndsTheRun) {
   EXPECT_EQ(r.err, "");
 }
 
-// A real memory cgroup, made below parent with a limit (0: none), and
-// removed when it goes.
+// Whether a cgroup v2 group passes the memory controller on to its
+// children.
+bool passes_memory(const std::string &dir) {
+  std::ifstream control(dir + "/cgroup.subtree_control");
+  for (std::string c; control >> c;) {
+    if (c == "memory") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A real memory cgroup, made below parent with a limit (0: none) and, on
+// cgroup v2, a memory.high (0: none), and removed when it goes. On v2 the
+// parent must pass the memory controller on first. Where a step fails, ok
+// is false and why says which, and the reason.
 struct Cgroup {
-  Cgroup(const std::string &parent, std::uint64_t limit)
+  Cgroup(const std::string &parent, std::uint64_t limit, std::uint64_t high = 0)
       : dir(parent + "/subset-sum-mode-test-" + std::to_string(getpid()) + "-" +
             std::to_string(++made)) {
-    ok = mkdir(dir.c_str(), 0755) == 0 &&
-         (limit == 0 ||
-          write_file(dir + (v1() ? "/memory.limit_in_bytes" : "/memory.max"),
-                     std::to_string(limit)));
+    const auto step = [this](bool done, const std::string &what) {
+      if (!done && why.empty()) {
+        why = what + ": " + std::strerror(errno);
+      }
+      return done;
+    };
+    ok = step(v1() || passes_memory(parent) ||
+                  write_file(parent + "/cgroup.subtree_control", "+memory"),
+              "cannot pass memory on in " + parent) &&
+         step(mkdir(dir.c_str(), 0755) == 0, "cannot make " + dir) &&
+         step(limit == 0 || write_file(dir + (v1() ? "/memory.limit_in_bytes"
+                                                   : "/memory.max"),
+                                       std::to_string(limit)),
+              "cannot limit " + dir) &&
+         step(high == 0 ||
+                  write_file(dir + "/memory.high", std::to_string(high)),
+              "cannot set memory.high of " + dir);
   }
   ~Cgroup() { rmdir(dir.c_str()); }
   Cgroup(const Cgroup &) = delete;
@@ -1046,8 +1121,19 @@ struct Cgroup {
   std::uint64_t stat(const char *v1_key, const char *v2_key) const {
     return number_in(dir + "/memory.stat", v1() ? v1_key : v2_key);
   }
+  // The times its usage hit its limit (v1 memory.failcnt, v2 memory.events'
+  // max), and the processes that the kernel killed in it for memory (none:
+  // a kernel older than 4.13 does not count them).
+  std::uint64_t failcnt() const {
+    return v1() ? number_in(dir + "/memory.failcnt")
+                : number_in(dir + "/memory.events", "max");
+  }
+  std::uint64_t oom_kills() const {
+    return number_in(dir + (v1() ? "/memory.oom_control" : "/memory.events"),
+                     "oom_kill");
+  }
 
-  std::string dir;
+  std::string dir, why;
   bool ok = false;
   static inline int made = 0;
 };
@@ -1060,13 +1146,7 @@ std::string group_folder() {
   }
   const std::string own = own_group("");
   const std::string dir = "/sys/fs/cgroup" + (own == "/" ? "" : own);
-  std::ifstream control(dir + "/cgroup.subtree_control");
-  for (std::string c; control >> c;) {
-    if (c == "memory") {
-      return dir;
-    }
-  }
-  return "";
+  return passes_memory(dir) ? dir : "";
 }
 
 // Why no real memory cgroup can be made for the program here, if none can.
@@ -1081,18 +1161,21 @@ std::string no_groups() {
   if (folder.empty()) {
     return "no memory cgroup controller that passes on to new groups";
   }
-  if (!Cgroup(folder, 64 * MiB).ok) {
+  if (const Cgroup g(folder, 64 * MiB); !g.ok) {
     return "cannot make a memory cgroup with a limit in " + folder + ": " +
-           std::strerror(errno);
+           g.why;
   }
   return "";
 }
 
-// Runs the program on powers of two in a group.
+// Runs the program on powers of two in a group; a run that could not join
+// it fails the test.
 Result run_in(const Cgroup &g, int values) {
   Call c{powers_of_two(values)};
   c.in_child = [&g] { return g.join(); };
-  return run(c);
+  const Result r = run(c);
+  EXPECT_NE(r.status, 124) << "could not join " << g.dir;
+  return r;
 }
 
 TEST(Cgroup, OutgrownLimitsEndWithTheMessage) {
@@ -1113,7 +1196,7 @@ TEST(Cgroup, OutgrownLimitsEndWithTheMessage) {
     }
     for (int k = 0; k < t.runs; ++k) {
       const Cgroup g(group_folder(), t.limit);
-      ASSERT_TRUE(g.ok) << g.dir;
+      ASSERT_TRUE(g.ok) << g.why;
       const Result r = run_in(g, 27); // 2^27 sums: 6 GiB of tally
       expect_out_of_memory(r, " \\([0-9.]+ [MG]iB available\\)");
       EXPECT_LT(sums_and_budget(r).second, t.limit - t.limit / 64 - 8 * MiB);
@@ -1133,8 +1216,9 @@ TEST(Cgroup, LimitsOfGroupsAboveBind) {
   for (const std::uint64_t own : {std::uint64_t{0}, 512 * MiB}) {
     SCOPED_TRACE("own limit " + std::to_string(own / MiB) + " MiB");
     const Cgroup above(group_folder(), 128 * MiB);
+    ASSERT_TRUE(above.ok) << above.why;
     const Cgroup g(above.dir, own);
-    ASSERT_TRUE(above.ok && g.ok) << g.dir;
+    ASSERT_TRUE(g.ok) << g.why;
     const Result r = run_in(g, 22); // 192 MiB of tally
     expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
     const std::uint64_t budget = sums_and_budget(r).second;
@@ -1144,8 +1228,9 @@ TEST(Cgroup, LimitsOfGroupsAboveBind) {
 }
 
 TEST(Cgroup, FileCacheIsFree) {
-  // 150 MiB of a file, read three times so that most of it is active cache,
-  // in a 200 MiB group: the kernel reclaims it for a 96 MiB tally.
+  // 150 MiB of a file in a 200 MiB group: the kernel reclaims it for a
+  // 96 MiB tally. Read three times, most of it is active cache; written
+  // once and not read again, most of it is inactive.
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -1159,37 +1244,116 @@ TEST(Cgroup, FileCacheIsFree) {
   if (const std::string why = too_little(512 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const Cgroup g(group_folder(), 200 * MiB);
-  ASSERT_TRUE(g.ok) << g.dir;
-  const struct Removed {
-    const std::string &path;
-    ~Removed() { unlink(path.c_str()); } // its cache goes with it
-  } removed{file};
-  const int filled = in_a_child([&] {
-    std::vector<char> block(MiB, 'x');
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (!g.join() || fd < 0) {
-      return 1;
-    }
-    for (int k = 0; k < 150; ++k) {
-      if (write(fd, block.data(), MiB) != static_cast<ssize_t>(MiB)) {
+  for (const int passes : {3, 0}) {
+    SCOPED_TRACE(std::to_string(passes) + " reads");
+    const Cgroup g(group_folder(), 200 * MiB);
+    ASSERT_TRUE(g.ok) << g.why;
+    const struct Removed {
+      const std::string &path;
+      ~Removed() { unlink(path.c_str()); } // its cache goes with it
+    } removed{file};
+    const int filled = in_a_child([&] {
+      std::vector<char> block(MiB, 'x');
+      const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+      if (!g.join() || fd < 0) {
         return 1;
       }
+      for (int k = 0; k < 150; ++k) {
+        if (write(fd, block.data(), MiB) != static_cast<ssize_t>(MiB)) {
+          return 1;
+        }
+      }
+      fsync(fd); // clean pages, which the kernel may drop
+      for (int pass = 0; pass < passes; ++pass) {
+        lseek(fd, 0, SEEK_SET);
+        while (read(fd, block.data(), MiB) > 0) {
+        }
+      }
+      return close(fd);
+    });
+    ASSERT_EQ(filled, 0);
+    if (passes > 0) {
+      EXPECT_GT(g.stat("total_active_file", "active_file"), 100 * MiB);
+    } else {
+      EXPECT_GT(g.stat("total_inactive_file", "inactive_file"), 100 * MiB);
     }
-    fsync(fd); // clean pages, which the kernel may drop
-    for (int pass = 0; pass < 3; ++pass) {
-      lseek(fd, 0, SEEK_SET);
-      while (read(fd, block.data(), MiB) > 0) {
+    const Result r = run_in(g, 21);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, 6), text("1\n0 1 "));
+  }
+}
+
+TEST(Cgroup, RunsSharingAGroupEachEndWithTheMessage) {
+  // Runs started together in one group, each budgeted at the start for the
+  // whole room: each stops when what is left of their common room falls
+  // below its margin, and the kernel kills none, even where 16 of them take
+  // more between two readings than the margin of a 256 MiB group. 2^27
+  // distinct sums, 6 GiB of tally each, outgrow any of these groups.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const struct {
+    std::uint64_t limit;
+    int runs;
+  } table[] = {{512 * MiB, 2}, {MiB << 10, 4}, {MiB << 10, 8}, {256 * MiB, 16}};
+  for (const auto &t : table) {
+    const std::string name = std::to_string(t.runs) + " runs in " +
+                             std::to_string(t.limit / MiB) + " MiB";
+    SCOPED_TRACE(name);
+    if (const std::string why = too_little(t.limit + 64 * MiB); !why.empty()) {
+      skip_part(name, why);
+      continue;
+    }
+    const Cgroup g(group_folder(), t.limit);
+    ASSERT_TRUE(g.ok) << g.why;
+    std::vector<std::thread> runs;
+    std::vector<Result> results(static_cast<std::size_t>(t.runs));
+    for (auto &r : results) {
+      runs.emplace_back([&g, &r] { r = run_in(g, 27); });
+    }
+    for (auto &run : runs) {
+      run.join();
+    }
+    int messages = 0;
+    for (const Result &r : results) {
+      EXPECT_NE(r.status, 128 + SIGKILL) << "killed";
+      if (r.status != 0) {
+        expect_out_of_memory(r, " \\([0-9.]+ [MG]iB available\\)");
+        messages += r.status == 1;
       }
     }
-    return close(fd);
-  });
-  ASSERT_EQ(filled, 0);
-  EXPECT_GT(g.stat("total_active_file", "active_file"), 100 * MiB);
-  const Result r = run_in(g, 21);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.substr(0, 6), text("1\n0 1 "));
+    const std::uint64_t kills = g.oom_kills();
+    EXPECT_TRUE(kills == 0 || kills == ~std::uint64_t{0}) << kills << " killed";
+    std::cout << "[   INFO   ] " << name << ": " << messages
+              << " ended with the message; "
+              << (g.v1() ? "memory.failcnt " : "memory.events max ")
+              << g.failcnt() << ", oom_kill "
+              << (kills == ~std::uint64_t{0} ? "not counted"
+                                             : std::to_string(kills))
+              << "\n";
+  }
+}
+
+TEST(Cgroup, MemoryHighBinds) {
+  // Past memory.high the kernel throttles a group rather than failing its
+  // allocations: a run that took only memory.max would crawl for minutes
+  // (until CTest's time-out), and name a budget near 256 MiB.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0) {
+    GTEST_SKIP() << "memory.high is cgroup v2's, and this machine's memory "
+                    "controller is v1";
+  }
+  if (const std::string why = too_little(320 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup g(group_folder(), 256 * MiB, 64 * MiB);
+  ASSERT_TRUE(g.ok) << g.why;
+  const Result r = run_in(g, 27);
+  expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+  EXPECT_LT(sums_and_budget(r).second, 64 * MiB - MiB - 8 * MiB);
 }
 
 TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
