@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# shellcheck shell=dash
 # The first process of the virtual machine that tests/vm-cgroup2.sh boots:
 # runs the program in real cgroup v2 groups, alone and sharing a group or
 # the machine, prints a table, runs the suite's cgroup tests if they are
@@ -9,13 +10,23 @@ mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mount -t cgroup2 cgroup2 /sys/fs/cgroup
+# A disk whose file system keeps a file cache, for the suite's tests of it.
+for m in /lib/modules/*.ko; do
+  insmod "$m" || echo "== vm: cannot load $m"
+done
+k=0
+while [ ! -b /dev/vda ] && [ $k -lt 50 ]; do # the disk is found after a while
+  usleep 100000
+  k=$((k + 1))
+done
+mount -t ext4 /dev/vda /disk || echo "== vm: no disk at /disk"
 cg=/sys/fs/cgroup
 echo +memory >$cg/cgroup.subtree_control
 deadline=90 # seconds of a run; alone in 256 MiB one takes about 15 s here
 failed=0 tried=0
 
-echo "== vm: $(uname -r), $(nproc) processors, $(($(sed -n 's/^MemTotal: *\([0-9]*\) kB$/\1/p' /proc/meminfo) / 1024)) MiB, no swap"
-echo "== vm: cgroup file systems: $(awk '$3 ~ /^cgroup/ { printf "%s on %s; ", $3, $2 }' /proc/mounts)root's subtree_control: $(cat $cg/cgroup.subtree_control)"
+echo "== vm: $(uname -r), $(grep -c '^processor' /proc/cpuinfo) processors, $(($(sed -n 's/^MemTotal: *\([0-9]*\) kB$/\1/p' /proc/meminfo) / 1024)) MiB, no swap"
+echo "== vm: file systems: $(awk '$3 ~ /^cgroup/ || $2 == "/disk" { printf "%s on %s; ", $3, $2 }' /proc/mounts)root's subtree_control: $(cat $cg/cgroup.subtree_control)"
 
 # group PATH [memory.max [memory.high]]: a new group. (A group that passes
 # the controller on to groups below may hold no process of its own.)
@@ -40,6 +51,7 @@ try() {
   while [ $k -le "$runs" ]; do
     r=/runs/$tried-$k
     (
+      # shellcheck disable=SC2016 # expanded by the inner shell
       timeout -s TERM $deadline sh -c \
         'echo $$ >"$1/cgroup.procs" && exec subset-sum-mode </p27 >"$2.out" 2>"$2.err"' \
         _ "$dir" "$r"
@@ -103,8 +115,8 @@ cat /runs/details
 
 if [ -x /bin/subset-sum-mode-tests ]; then
   echo "== vm: the suite's Cgroup tests"
-  SUBSET_SUM_MODE_PROGRAM=/bin/subset-sum-mode timeout -s TERM 600 \
-    subset-sum-mode-tests --gtest_filter='Cgroup.*' --gtest_color=no
+  (cd /disk && SUBSET_SUM_MODE_PROGRAM=/bin/subset-sum-mode timeout -s TERM 600 \
+    subset-sum-mode-tests --gtest_filter='Cgroup.*' --gtest_color=no)
   status=$?
   echo "== vm: the suite's Cgroup tests: status $status"
   [ $status = 0 ] || failed=$((failed + 1))
