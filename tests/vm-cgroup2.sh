@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vm-cgroup2.sh DIR PROGRAM [TESTS]: boots Debian's own kernel under qemu
-# (TCG, no network, no swap, 768 MiB, cgroup v2 only) with an initramfs of
+# (TCG, no network, no swap, 896 MiB, cgroup v2 only) with an initramfs of
 # busybox, PROGRAM (a static x86-64 build) and, if given, TESTS (the suite,
 # statically linked), and runs tests/vm-init.sh there: the program alone and
 # sharing a group or the machine, and the suite's Cgroup tests. Fails on any
@@ -43,6 +43,7 @@ kernel() {
     return 1
   fi
   dep=$(apt-cache show "linux-image-amd64=$version" | sed -n 's/^Depends: \(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1=\2/p' | head -1)
+  [[ -n $dep ]] || { echo "$1: linux-image-amd64 $version names no kernel image package" >&2; return 1; }
   cache=$dir/kernel/${dep/=/_}
   if [[ ! -f $cache/vmlinuz || ! -d $cache/modules ]]; then
     mkdir -p "$dir/kernel"
@@ -101,7 +102,7 @@ for suite in ${VM_SUITES:-bookworm trixie}; do
   log=$dir/console-$suite.log
   started=$(date +%s)
   status=0
-  timeout -k 10 "${VM_TIMEOUT:-900}" qemu-system-x86_64 -accel tcg -smp 2 -m 768 \
+  timeout -k 10 "${VM_TIMEOUT:-900}" qemu-system-x86_64 -accel tcg -smp 2 -m 896 \
     -display none -monitor none -serial stdio -nic none -no-reboot \
     -kernel "$kernel/vmlinuz" -initrd "$dir/initramfs.cpio.gz" \
     -drive file="$dir/disk.img",format=raw,if=virtio \
