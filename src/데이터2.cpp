@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -176,12 +177,14 @@ using Bytes = std::optional<std::uint64_t>; // none: not known
 
 // The bytes of one tally entry: a tree node (a colour and three links) with
 // its sum and count, as the pool serves it; the standard allocator adds its
-// header and rounds up to 16 bytes.
+// header and rounds up to its alignment (16 bytes on Linux, 8 in
+// WebAssembly).
 #ifdef __cpp_lib_memory_resource
 constexpr std::uint64_t entry = 4 * sizeof(void *) + 16;
 #else
+constexpr std::uint64_t align = alignof(std::max_align_t);
 constexpr std::uint64_t entry =
-    (4 * sizeof(void *) + 16 + sizeof(void *) + 15) / 16 * 16;
+    (4 * sizeof(void *) + 16 + sizeof(void *) + align - 1) / align * align;
 #endif
 
 #ifdef __linux__

@@ -276,7 +276,7 @@ async function test(page, capped, shots) {
     const powers = Array.from({length: 27}, (_, i) => 2 ** i).join(' ');
     const oom = await tab.run(`27 ${powers}`, 240000);
     expect('out of memory: status 1 and the message, no output', oom.status.startsWith('Exit status 1:') &&
-      /^subset-sum-mode: out of memory after [0-9]+ distinct sums\n$/.test(oom.err) && oom.out === '', show(oom));
+      /^subset-sum-mode: out of memory after [0-9]+ distinct sums; the input can give up to [0-9]+ distinct sums, about [0-9]+\.[0-9] [KMG]iB\n$/.test(oom.err) && oom.out === '', show(oom));
 
     // The pictures, after a run, at a desktop's width and a phone's.
     await tab.go(`${origin}/`);
