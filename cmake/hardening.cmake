@@ -13,11 +13,15 @@ set(hardening_link "")
 # use(KIND FLAG...): adds the flags to hardening_KIND where the compiler (or
 # the linker) takes them as they are used: together, the last one probed
 # with the others before it (GCC ignores -Werror=format-security, with a
-# warning, without -Wformat).
+# warning, without -Wformat). A flag that is taken with a warning is
+# ignored, not honoured: clang takes -mbranch-protection on x86-64, and
+# clang 14 -fstack-clash-protection on arm64, as "argument unused during
+# compilation". -Werror makes that warning fail the probe.
 function(use kind)
   list(POP_BACK ARGN last)
-  string(MAKE_C_IDENTIFIER "HAVE ${ARGN} ${last}" have)
+  string(MAKE_C_IDENTIFIER "HONOURS ${ARGN} ${last}" have)
   list(JOIN ARGN " " CMAKE_REQUIRED_FLAGS)
+  string(APPEND CMAKE_REQUIRED_FLAGS " -Werror")
   if(kind STREQUAL "compile")
     check_cxx_compiler_flag(${last} ${have})
   else()

@@ -79,6 +79,7 @@ struct Call {
   int deadline = 0;                  // seconds before it is killed; 0: none
   rlim_t address_space = 0;          // RLIMIT_AS, at most the hard; 0: as is
   std::function<bool()> in_child;    // run in the child before the program
+  std::string copy;                  // run this copy of the program instead
 };
 
 struct Result {
@@ -125,7 +126,8 @@ Result run(const Call &c) {
       setenv("WINEDEBUG", "-all", 0); // no diagnostics of its own on stderr
       argv.push_back(const_cast<char *>(launcher));
     }
-    argv.push_back(const_cast<char *>(program));
+    argv.push_back(
+        const_cast<char *>(c.copy.empty() ? program : c.copy.c_str()));
     for (const auto &a : c.args) {
       argv.push_back(const_cast<char *>(a.c_str()));
     }
@@ -916,8 +918,9 @@ std::string no_views() {
 
 // Runs the program on powers of two in a view, and checks that it reports
 // the view's budget, or fits. The view hides the real cgroup, so the run
-// must fit in what the real one leaves.
-void expect_in_view(const View &v) {
+// must fit in what the real one leaves. A copy, where named, runs in the
+// program's place.
+void expect_in_view(const View &v, const std::string &copy = "") {
   SCOPED_TRACE(v.name);
   const int values = v.values ? v.values : v.budget.empty() ? 20 : 22;
   const std::uint64_t need = values >= 26
@@ -930,6 +933,7 @@ void expect_in_view(const View &v) {
   Call c{powers_of_two(values)};
   c.address_space = RLIM_INFINITY; // none of the caller's
   c.in_child = [&v] { return show(v); };
+  c.copy = copy;
   const Result r = run(c);
   if (v.budget.empty()) {
     EXPECT_EQ(r.status, 0);
@@ -997,20 +1001,54 @@ TEST(Program, MemoryBudget) {
   }
 }
 
+// A copy of the program in a folder of its own under /tmp, which any user
+// may reach and run, wherever the program itself lies (a clone under /root
+// is closed to others); removed with it. Empty where it cannot be made.
+struct OpenCopy {
+  std::string dir, path;
+  OpenCopy() {
+    char made[] = "/tmp/subset-sum-mode-copy-XXXXXX";
+    if (mkdtemp(made) == nullptr) {
+      return;
+    }
+    dir = made;
+    const std::string to = dir + "/subset-sum-mode";
+    std::ifstream in(program, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    if (chmod(made, 0755) == 0 && in && out << in.rdbuf() &&
+        out.flush().good() && chmod(to.c_str(), 0755) == 0) {
+      path = to;
+    }
+  }
+  ~OpenCopy() {
+    unlink((dir + "/subset-sum-mode").c_str());
+    rmdir(dir.c_str());
+  }
+  OpenCopy(const OpenCopy &) = delete;
+  OpenCopy &operator=(const OpenCopy &) = delete;
+};
+
 TEST(Program, MemoryBudgetAsNobody) {
   // An ordinary user may not raise a hard limit: a program that misread an
   // 8 GiB limit as none, and wrote that back, could not set its budget.
   if (const std::string why = no_views(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  if (in_a_child([] {
+  const OpenCopy copy;
+  ASSERT_FALSE(copy.path.empty())
+      << "cannot copy " << program
+      << " to a folder under /tmp: " << std::strerror(errno);
+  const char *const exe = copy.path.c_str();
+  if (in_a_child([exe] {
         return setgid(65534) == 0 && setuid(65534) == 0 &&
-                       access(program, X_OK) == 0
+                       access(exe, X_OK) == 0 &&
+                       (*launcher == '\0' || access(launcher, X_OK) == 0)
                    ? 0
                    : 1;
       })) {
-    GTEST_SKIP() << "user nobody cannot run " << program
-                 << " (a private folder on its path?)";
+    GTEST_SKIP() << "user nobody cannot run " << exe
+                 << (*launcher != '\0' ? std::string(" with ") + launcher : "")
+                 << " (is /tmp mounted noexec?)";
   }
   expect_in_view({"8 GiB limit as nobody, 64 MiB available",
                   {},
@@ -1018,7 +1056,8 @@ TEST(Program, MemoryBudgetAsNobody) {
                   "",
                   at_64,
                   22,
-                  true});
+                  true},
+                 copy.path);
 }
 
 TEST(Program, ReportsWriteAndReadFailures) {
