@@ -27,6 +27,9 @@ failed=0 tried=0
 
 kernel=$(uname -r) # named in each row: the table is read beside other kernels
 echo "== vm: $kernel, $(grep -c '^processor' /proc/cpuinfo) processors, $(($(sed -n 's/^MemTotal: *\([0-9]*\) kB$/\1/p' /proc/meminfo) / 1024)) MiB, no swap"
+# The multi-gen LRU (on by default from trixie's kernel) ages the file
+# cache otherwise: pages read again are not made active.
+echo "== vm: multi-gen LRU: $(cat /sys/kernel/mm/lru_gen/enabled 2>/dev/null || echo none)"
 echo "== vm: file systems: $(awk '$3 ~ /^cgroup/ || $2 == "/disk" { printf "%s on %s; ", $3, $2 }' /proc/mounts)root's subtree_control: $(cat $cg/cgroup.subtree_control)"
 
 # group PATH [memory.max [memory.high]]: a new group. (A group that passes
