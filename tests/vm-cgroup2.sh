@@ -39,7 +39,7 @@ modules=(virtio_pci virtio_blk crc32c_generic ext4) # ext4 asks for crc32c by na
 # lists and cache; no other sources), its lists fetched again after a day.
 apt_setup() {
   apt_options=()
-  apt-cache madison linux-image-amd64 | grep -q " $1/" && return
+  [[ $(apt-cache madison linux-image-amd64) == *" $1/"* ]] && return
   local a=$dir/apt/$1
   mkdir -p "$a"/{sources.list.d,preferences.d,state/lists/partial,cache/archives/partial}
   : >>"$a/state/status"
