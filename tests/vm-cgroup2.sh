@@ -5,13 +5,16 @@
 # statically linked), and runs tests/vm-init.sh there: the program alone and
 # sharing a group or the machine, and the suite's Cgroup tests. Fails on any
 # run killed or with other output than the out-of-memory message or a
-# result. The kernel of each Debian release that an APT source serves
-# (bookworm, trixie; VM_SUITES chooses) is fetched once into DIR/kernel.
+# result. The kernel of each Debian release (bookworm, then trixie;
+# VM_SUITES chooses) is fetched once into DIR/kernel, from the system's APT
+# sources or, where they do not serve it, from Debian's archive by an APT
+# setup of the script's own in DIR/apt.
 # VM_TIMEOUT (seconds, default 900) ends a machine that does not power off.
 set -euo pipefail
 [[ $# == 2 || $# == 3 ]] || { echo "usage: $0 DIR PROGRAM [TESTS]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$1 program=$2 tests=${3:-}
+mkdir -p "$1"
+dir=$(cd "$1" && pwd) program=$2 tests=${3:-} # APT takes only absolute paths
 
 # static FILE: a statically linked x86-64 program.
 static() {
@@ -30,39 +33,72 @@ static /bin/busybox || { echo "/bin/busybox is not static: install busybox-stati
 # for a disk with a file system that keeps a file cache (ext2, by ext4).
 modules=(virtio_pci virtio_blk crc32c_generic ext4) # ext4 asks for crc32c by name
 
+# apt_setup SUITE: sets apt_options for apt-get and apt-cache to reach SUITE's
+# packages: none where the system's APT sources serve it, else a private
+# setup in DIR/apt/SUITE (its own sources list for Debian's archive, state,
+# lists and cache; no other sources), its lists fetched again after a day.
+apt_setup() {
+  apt_options=()
+  [[ $(apt-cache madison linux-image-amd64) == *" $1/"* ]] && return
+  local a=$dir/apt/$1
+  mkdir -p "$a"/{sources.list.d,preferences.d,state/lists/partial,cache/archives/partial}
+  : >>"$a/state/status"
+  echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $1 main" >"$a/sources.list"
+  apt_options=(-o Dir::Etc::SourceList="$a/sources.list" -o Dir::Etc::SourceParts="$a/sources.list.d"
+    -o Dir::Etc::Preferences="$a/preferences" -o Dir::Etc::PreferencesParts="$a/preferences.d"
+    -o Dir::State="$a/state" -o Dir::State::status="$a/state/status" -o Dir::Cache="$a/cache"
+    -o Acquire::Languages=none)
+  [[ -n $(find "$a/state/lists" -maxdepth 1 -name '*_Packages*' -mmin -1440) ]] && return
+  apt-get "${apt_options[@]}" update -q >"$a/update.log" 2>&1 ||
+    echo "$1: the private APT lists could not be fetched (log: $a/update.log)" >&2
+}
+
 # kernel SUITE: prints the folder of the kernel image (vmlinuz) that SUITE's
-# linux-image-amd64 depends on and of its modules (modules/NN-NAME.ko, in
-# load order), fetched and unpacked once; fails, saying why, where no APT
-# source serves it.
+# linux-image-amd64 depends on and of its modules (modules/NN-NAME.ko,
+# decompressed, in load order), fetched and unpacked once; fails, saying
+# why, where Debian's archive does not serve it.
 kernel() {
-  local version dep cache tmp tree k=10
-  version=$(apt-cache madison linux-image-amd64 |
+  local version dep cache tmp tree k=10 apt_options
+  apt_setup "$1"
+  version=$(apt-cache "${apt_options[@]}" madison linux-image-amd64 |
     awk -F' *[|] *' -v s="$1" '$3 ~ " " s "(-security|-updates)?/" { print $2; exit }')
   if [[ -z $version ]]; then
-    echo "$1: skipped: no APT source here serves $1's linux-image-amd64 (apt-cache madison linux-image-amd64)" >&2
+    echo "$1: skipped: neither the APT sources here nor Debian's archive serve $1's linux-image-amd64" >&2
     return 1
   fi
-  dep=$(apt-cache show "linux-image-amd64=$version" | sed -n 's/^Depends: \(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1=\2/p' | head -1)
+  dep=$(apt-cache "${apt_options[@]}" show "linux-image-amd64=$version" |
+    sed -n 's/^Depends: \(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1=\2/p' | head -1)
   [[ -n $dep ]] || { echo "$1: linux-image-amd64 $version names no kernel image package" >&2; return 1; }
   cache=$dir/kernel/${dep/=/_}
   if [[ ! -f $cache/vmlinuz || ! -d $cache/modules ]]; then
     mkdir -p "$dir/kernel"
     tmp=$(mktemp -d "$dir/kernel/fetch.XXXXXX")
-    (cd "$tmp" && apt-get download -q "$dep" >download.log 2>&1) ||
+    (cd "$tmp" && apt-get "${apt_options[@]}" download -q "$dep" >download.log 2>&1) ||
       { cat "$tmp/download.log" >&2; rm -rf "$tmp"; return 1; }
     dpkg-deb -x "$tmp"/*.deb "$tmp/tree"
     rm -rf "$cache"
     mkdir -p "$cache/modules"
-    tree=$tmp/tree/lib/modules
-    # load NAME: NAME's module, after those that it depends on.
+    # The modules' folder: /lib/modules/R, or /usr/lib/modules/R (trixie).
+    tree=$(find "$tmp/tree" -path '*/lib/modules/*' -name modules.builtin -printf '%h\n' | head -1)
+    # load NAME: NAME's module, after those that it depends on, unpacked
+    # (trixie's are .ko.xz); nothing where it is built into the kernel.
     load() {
       local ko name=$1 needs
       ls "$cache"/modules/*-"$name".ko >/dev/null 2>&1 && return
-      ko=$(find "$tree" -name "$name.ko" | head -1)
-      [[ -n $ko ]] || { echo "$dep has no module $name" >&2; return 1; }
-      needs=$(tr '\0' '\n' <"$ko" | sed -n 's/^depends=//p' | tr ',' ' ')
+      ko=$(find "$tree" \( -name "$name.ko*" -o -name "${name//_/-}.ko*" \) | head -1)
+      if [[ -z $ko ]]; then
+        grep -Eq "/($name|${name//_/-})\.ko\$" "$tree/modules.builtin" && return
+        echo "$dep has no module $name" >&2
+        return 1
+      fi
+      case $ko in
+        *.ko.xz) xz -dc "$ko" >"$tmp/$name.ko" ;;
+        *.ko) cp "$ko" "$tmp/$name.ko" ;;
+        *) echo "$ko: a module packed in a way not known here" >&2; return 1 ;;
+      esac
+      needs=$(tr '\0' '\n' <"$tmp/$name.ko" | sed -n 's/^depends=//p' | tr ',' ' ')
       for need in $needs; do load "$need" || return 1; done
-      cp "$ko" "$cache/modules/$k-$name.ko"
+      mv "$tmp/$name.ko" "$cache/modules/$k-$name.ko"
       k=$((k + 1))
     }
     for m in "${modules[@]}"; do load "$m" || { rm -rf "$tmp" "$cache"; return 1; }; done
@@ -117,5 +153,5 @@ for suite in ${VM_SUITES:-bookworm trixie}; do
     failed=$((failed + 1))
   fi
 done
-((booted)) || { echo "no kernel could be had: run apt-get update?" >&2; exit 1; }
+((booted)) || { echo "no kernel could be had: run apt-get update, or reach deb.debian.org?" >&2; exit 1; }
 ((failed == 0))

@@ -25,7 +25,11 @@ echo +memory >$cg/cgroup.subtree_control
 deadline=90 # seconds of a run; alone in 256 MiB one takes about 15 s here
 failed=0 tried=0
 
-echo "== vm: $(uname -r), $(grep -c '^processor' /proc/cpuinfo) processors, $(($(sed -n 's/^MemTotal: *\([0-9]*\) kB$/\1/p' /proc/meminfo) / 1024)) MiB, no swap"
+kernel=$(uname -r) # named in each row: the table is read beside other kernels
+echo "== vm: $kernel, $(grep -c '^processor' /proc/cpuinfo) processors, $(($(sed -n 's/^MemTotal: *\([0-9]*\) kB$/\1/p' /proc/meminfo) / 1024)) MiB, no swap"
+# The multi-gen LRU (on by default from trixie's kernel) ages the file
+# cache otherwise: pages read again are not made active.
+echo "== vm: multi-gen LRU: $(cat /sys/kernel/mm/lru_gen/enabled 2>/dev/null || echo none)"
 echo "== vm: file systems: $(awk '$3 ~ /^cgroup/ || $2 == "/disk" { printf "%s on %s; ", $3, $2 }' /proc/mounts)root's subtree_control: $(cat $cg/cgroup.subtree_control)"
 
 # group PATH [memory.max [memory.high]]: a new group. (A group that passes
@@ -87,7 +91,7 @@ try() {
   result=pass
   [ $((messages + finished)) -eq "$runs" ] || result=FAIL
   [ $result = pass ] || failed=$((failed + 1))
-  row "$name" "$runs" "$messages" "$finished" "$kills" "$late" "$other" \
+  row "$kernel" "$name" "$runs" "$messages" "$finished" "$kills" "$late" "$other" \
     "$(event "$events" oom)" "$(event "$events" oom_kill)" "$machine_kills" \
     "$(event "$events" max)" "$(($(cat "$events/memory.peak") >> 20))" \
     "$seconds" "$result"
@@ -97,9 +101,9 @@ try() {
 mkdir /runs
 echo "== vm: each run: 27 powers of two, at most $deadline s"
 row() {
-  printf '| %-24s | %4s | %8s | %8s | %5s | %4s | %5s | %4s | %8s | %13s | %6s | %8s | %7s | %-6s |\n' "$@"
+  printf '| %-20s | %-24s | %4s | %8s | %8s | %5s | %4s | %5s | %4s | %8s | %13s | %6s | %8s | %7s | %-6s |\n' "$@"
 }
-row case runs messages finished kills late other oom oom_kill "machine kills" "max ev" "peak MiB" seconds result
+row kernel case runs messages finished kills late other oom oom_kill "machine kills" "max ev" "peak MiB" seconds result
 for limit in 64 161 256; do
   group $cg/alone-$limit ${limit}M && try "alone in ${limit} MiB" 1 $cg/alone-$limit $cg/alone-$limit
 done
