@@ -1266,6 +1266,14 @@ TEST(Cgroup, LimitsOfGroupsAboveBind) {
   }
 }
 
+// Whether the kernel's multi-gen LRU is on (trixie's kernel turns it on):
+// memory.stat then need not count file cache that is read again as active.
+bool multi_gen_lru() {
+  std::ifstream in("/sys/kernel/mm/lru_gen/enabled");
+  std::string flags;
+  return in >> flags && flags.find_first_not_of("0x") != std::string::npos;
+}
+
 TEST(Cgroup, FileCacheIsFree) {
   // 150 MiB of a file in a 200 MiB group: the kernel reclaims it for a
   // 96 MiB tally. Read three times, most of it is active cache; written
@@ -1311,7 +1319,12 @@ TEST(Cgroup, FileCacheIsFree) {
       return close(fd);
     });
     ASSERT_EQ(filled, 0);
-    if (passes > 0) {
+    if (passes > 0 && multi_gen_lru()) {
+      // The cache is there, active or not: both kinds are free.
+      EXPECT_GT(g.stat("total_active_file", "active_file") +
+                    g.stat("total_inactive_file", "inactive_file"),
+                100 * MiB);
+    } else if (passes > 0) {
       EXPECT_GT(g.stat("total_active_file", "active_file"), 100 * MiB);
     } else {
       EXPECT_GT(g.stat("total_inactive_file", "inactive_file"), 100 * MiB);
