@@ -26,13 +26,9 @@ endif()
 # in seconds: capped/subset-sum-mode.js, served in the page for the
 # out-of-memory case.
 add_executable(subset-sum-mode-capped src/데이터2.cpp)
-foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS LINK_DEPENDS)
-  get_target_property(value subset-sum-mode ${property})
-  if(value)
-    list(TRANSFORM value REPLACE "^-sMAXIMUM_MEMORY=.*" "-sMAXIMUM_MEMORY=128MB")
-    set_property(TARGET subset-sum-mode-capped PROPERTY ${property} "${value}")
-  endif()
-endforeach()
+target_compile_definitions(subset-sum-mode-capped PRIVATE
+  SUBSET_SUM_MODE_VERSION="${PROJECT_VERSION}")
+wasm_program(subset-sum-mode-capped 128MB)
 set_target_properties(subset-sum-mode-capped PROPERTIES
   OUTPUT_NAME subset-sum-mode RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/capped)
 

@@ -11,10 +11,15 @@ set(glue ${CMAKE_CURRENT_LIST_DIR}/wasm-pre.js)
 # only a response file can ask for: CMake would escape the $ of its name.
 set(funcs ${CMAKE_CURRENT_BINARY_DIR}/wasm-library-funcs.txt)
 file(WRITE ${funcs} "$ERRNO_CODES\n")
-target_compile_options(subset-sum-mode PRIVATE -fexceptions)
-target_link_options(subset-sum-mode PRIVATE -fexceptions
-  -sENVIRONMENT=web,worker,node -sEXIT_RUNTIME=1
-  -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=${SUBSET_SUM_MODE_WASM_MEMORY}
-  -sEXPORTED_RUNTIME_METHODS=callMain
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs} --pre-js ${glue})
-set_property(TARGET subset-sum-mode APPEND PROPERTY LINK_DEPENDS ${glue})
+# wasm_program(TARGET MEMORY): builds TARGET so, its memory growing up to
+# MEMORY (such as 4GB or 128MB).
+function(wasm_program target memory)
+  target_compile_options(${target} PRIVATE -fexceptions)
+  target_link_options(${target} PRIVATE -fexceptions
+    -sENVIRONMENT=web,worker,node -sEXIT_RUNTIME=1
+    -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=${memory}
+    -sEXPORTED_RUNTIME_METHODS=callMain
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs} --pre-js ${glue})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${glue})
+endfunction()
+wasm_program(subset-sum-mode ${SUBSET_SUM_MODE_WASM_MEMORY})
