@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -41,6 +42,7 @@ const char *from_env(const char *name, const char *otherwise) {
 }
 const char *const program = from_env("SUBSET_SUM_MODE_PROGRAM", PROGRAM);
 const char *const launcher = from_env("SUBSET_SUM_MODE_LAUNCHER", LAUNCHER);
+const bool wine = std::strstr(launcher, "wine") != nullptr;
 
 // What the program under test was built for, from its file's first bytes:
 // a Windows executable ("MZ") or a 32-bit ELF one; or from its name,
@@ -122,8 +124,15 @@ Result run(const Call &c) {
       _exit(124);
     }
     std::vector<char *> argv;
-    if (*launcher != '\0') {
+    if (wine) {
       setenv("WINEDEBUG", "-all", 0); // no diagnostics of its own on stderr
+      // Now and then, Wine fails to start (status 1, and "failed to map the
+      // shared user data" where its diagnostics are on) when the kernel's
+      // address-space randomization has put a mapping where Wine needs one;
+      // without randomization it starts every time.
+      personality(ADDR_NO_RANDOMIZE);
+    }
+    if (*launcher != '\0') {
       argv.push_back(const_cast<char *>(launcher));
     }
     argv.push_back(

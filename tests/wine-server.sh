@@ -12,7 +12,9 @@ start)
   mkdir -p "$3"
   "$server" -k </dev/null >/dev/null 2>&1 || true # one left by a killed run
   "$server" -p </dev/null >/dev/null 2>&1
-  "$2" wineboot -i </dev/null >/dev/null 2>&1
+  # Without address-space randomization, which now and then keeps Wine
+  # from starting.
+  setarch -R "$2" wineboot -i </dev/null >/dev/null 2>&1
   ;;
 stop) "$server" -k </dev/null >/dev/null 2>&1 || true ;;
 esac
