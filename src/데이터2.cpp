@@ -72,7 +72,8 @@ namespace {
 using Limits = std::numeric_limits<std::int64_t>;
 
 const char *const usage =
-    "Usage: subset-sum-mode [--help | --version]\n"
+    "Usage: subset-sum-mode [--tally] [--]\n"
+    "       subset-sum-mode --help | -h | --version\n"
     "\n"
     "Reads a count n (0 to 29) and then n signed 64-bit decimal integers from\n"
     "standard input, separated by white space. Of all 2^n subsets of the\n"
@@ -80,6 +81,14 @@ const char *const usage =
     "many give each sum, and writes the largest count, a line break, then\n"
     "every sum with that count in ascending order, each followed by one\n"
     "space, with no final line break.\n"
+    "\n"
+    "Options:\n"
+    "  --tally     write the whole tally instead: every sum that occurs, in\n"
+    "              ascending order, one line each: the sum, a space, and\n"
+    "              how many subsets give it\n"
+    "  -h, --help  print this text and exit (before any other option)\n"
+    "  --version   print the version and exit\n"
+    "  --          end the options\n"
     "\n"
     "Input is refused, with a message on standard error, when a token is not\n"
     "a decimal integer, the count is outside 0 to 29, a value is outside the\n"
@@ -125,6 +134,14 @@ std::string quote(const std::string &t) {
 bool space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
+}
+
+// Whether t is a decimal integer, in range or not, as a value would be
+// read: a count or value given as an argument.
+bool numeral(const std::string &t) {
+  const std::size_t from = t[0] == '+' || t[0] == '-';
+  return t.size() > from &&
+         t.find_first_not_of("0123456789", from) == std::string::npos;
 }
 
 enum Token { End, Number, NotNumber, Outside, Unreadable };
@@ -440,22 +457,31 @@ int finish() {
 
 int main(int argc, char **argv) {
   std::ios::sync_with_stdio(false);
-  if (argc > 1) {
-    const std::string a = argv[1];
-    const bool known = a == "--help" || a == "--version" || a == "--";
-    if (!known || argc > 2) {
-      const std::string b = known ? argv[2] : a;
-      const bool option = b.size() > 1 && b[0] == '-' && !known;
-      fail(option ? "unknown option " : "unexpected argument ", quote(b),
-           "; try 'subset-sum-mode --help'");
-      return 2;
-    }
-    if (a != "--") {
+  bool tally = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h" || a == "--version") {
       errno = 0;
-      std::cout << (a == "--help" ? usage
-                                  : "subset-sum-mode " SUBSET_SUM_MODE_VERSION
-                                    "\n");
+      std::cout << (a == "--version"
+                        ? "subset-sum-mode " SUBSET_SUM_MODE_VERSION "\n"
+                        : usage);
       return finish();
+    }
+    if (a == "--tally") {
+      tally = true;
+    } else if (a != "--" || i + 1 < argc) {
+      // The first argument that is no option: after "--", the next one.
+      const std::string b = a == "--" ? argv[i + 1] : a;
+      if (numeral(b)) {
+        fail("unexpected argument ", quote(b),
+             "; the count and values go on standard input, as in "
+             "'echo 3 1 2 3 | subset-sum-mode'");
+      } else {
+        fail(b.size() > 1 && b[0] == '-' && a != "--" ? "unknown option "
+                                                      : "unexpected argument ",
+             quote(b), "; try 'subset-sum-mode --help'");
+      }
+      return 2;
     }
   }
 
@@ -526,12 +552,18 @@ int main(int argc, char **argv) {
                 most);
   }
 
+  errno = 0;
+  if (tally) { // every sum with its count, a line each
+    for (auto e = M.begin(); e != M.end() && std::cout; ++e) {
+      std::cout << e->first << ' ' << e->second << '\n';
+    }
+    return finish();
+  }
   // M holds at least the empty subset's sum, so it is never empty.
   const std::int64_t best =
       std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
         return a.second < b.second;
       })->second;
-  errno = 0;
   std::cout << best << '\n';
   for (auto e = M.begin(); e != M.end() && std::cout; ++e) { // to a failure
     if (e->second == best) {
