@@ -295,7 +295,7 @@ async function test(page, capped, shots) {
     }
 
     expect('no error or warning on the console', tab.problems.length === 0, show(tab.problems));
-    const known = new Set(['/', '/page.js', '/worker.js', '/subset-sum-mode.js', '/subset-sum-mode.wasm']);
+    const known = new Set(['/', '/page.js', '/check.js', '/worker.js', '/subset-sum-mode.js', '/subset-sum-mode.wasm']);
     const strange = asked.map((p) => p.replace(/^\/capped/, '')).filter((p) => !known.has(p));
     expect('only the page\'s own files asked for', strange.length === 0, show(strange));
   } finally {

@@ -1,6 +1,6 @@
-// The page: checks the input as the program will read it, runs the program
-// in a worker (worker.js), shows the time taken and offers Stop, then shows
-// what the program wrote and its exit status.
+// The page: checks the input as the program will read it (check.js), runs
+// the program in a worker (worker.js), shows the time taken and offers Stop,
+// then shows what the program wrote and its exit status.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -19,37 +19,66 @@ let worker = null; // the running one
 let started = 0;
 let ticker = 0;
 let bytes = new Uint8Array(0); // the last run's standard output
+let ran = null; // what inputCheck.read() made of the last run's input
 
 const seconds = (ms, digits) => `${(ms / 1000).toFixed(digits)} s`;
 const grouped = (n) => n.toLocaleString('en-US');
 const integer = (t) => /^[+-]?[0-9]+$/.test(t);
 const counted = (k, word) => `${grouped(k)} ${word}${k === 1 ? '' : 's'}`;
+const encoded = (text) => new TextEncoder().encode(text); // as the worker gives it
+
+// WebAssembly's memory ends at 4 GiB, where the tally cannot grow; a
+// distinct sum takes 40 bytes of it, and a run that reaches that size takes
+// about 2 microseconds a sum (1 to 2.4 measured, under node and Chromium).
+const wasmMemory = 4 * 2 ** 30;
+const entry = 40;
+const perSum = 2e-6;
+
+// A warning where the input can give more distinct sums than fit, with
+// about how long a run takes to find out.
+function tooLarge(read) {
+  const need = read.bound * BigInt(entry);
+  if (need <= BigInt(wasmMemory)) {
+    return [];
+  }
+  const s = Math.min(Number(read.bound), wasmMemory / entry) * perSum;
+  const time = s < 90 ? `${Math.max(1, Math.round(s / 10)) * 10} seconds` : `${Math.round(s / 60)} minutes`;
+  return [['bad', `This input can give up to ${grouped(read.bound)} distinct sums, about ` +
+    `${inputCheck.amount(need)} at ${entry} bytes a sum: more than WebAssembly's 4 GiB, so the run will most ` +
+    `likely end with “out of memory”, after about ${time}.`]];
+}
 
 // What the program will make of the input, said before it runs: the count
 // comes first, and the program reads exactly that many values after it.
+// The program's refusal, where it will refuse the input, comes word for
+// word from inputCheck.read().
 function describe(text) {
+  const read = inputCheck.read(encoded(text));
+  const said = [];
   const tokens = text.split(/[ \t\n\v\f\r]+/).filter((t) => t !== '');
-  if (tokens.length === 0) {
-    return [['warn', 'No count yet: the input starts with the count n, then n values.']];
-  }
   const first = tokens[0];
   const all = tokens.length > 29 ? '' :
     ` If all ${tokens.length} numbers are values, put their count, ${tokens.length}, in front.`;
-  if (!integer(first)) {
+  if (tokens.length === 0) {
+    said.push(['warn', 'No count yet: the input starts with the count n, then n values.']);
+  } else if (!integer(first)) {
     const shown = first.length > 20 ? `${first.slice(0, 20)}…` : first;
-    return [['bad', `The input must start with the count, a whole number from 0 to 29, not “${shown}”.`]];
+    said.push(['bad', `The input must start with the count, a whole number from 0 to 29, not “${shown}”.`]);
+  } else if (Number(first) < 0 || Number(first) > 29) {
+    said.push(['bad', `The first number, ${first}, is taken as the count, which must be from 0 to 29.${all}`]);
+  } else if (tokens.length - 1 < Number(first)) {
+    const values = tokens.length - 1;
+    said.push(['bad', `The count is ${first}, but only ${counted(values, 'value')} ` +
+      `${values === 1 ? 'follows' : 'follow'} it.`]);
   }
-  const n = Number(first);
-  if (n < 0 || n > 29) {
-    return [['bad', `The first number, ${first}, is taken as the count, which must be from 0 to 29.${all}`]];
+  if (read.refusal) {
+    said.push(['bad', `The program will refuse this input: ${read.refusal}`]);
+    return said;
   }
-  const values = tokens.length - 1;
+  const n = read.n;
+  const values = n + read.unread;
   const subsets = counted(2 ** n, 'subset');
-  const said = [];
-  if (values < n) {
-    said.push(['bad', `The count is ${n}, but only ${counted(values, 'value')} ${values === 1 ? 'follows' : 'follow'} ` +
-      'it: the program will refuse the input.']);
-  } else if (values > n) {
+  if (values > n) {
     const used = n === 1 ? 'the first value is' : `the first ${n} values are`;
     said.push(['warn', `The count is ${n}, but ${values} values follow it: the first number is the count, ` +
       `so only ${used} used.${all}`]);
@@ -59,7 +88,18 @@ function describe(text) {
   if (n >= 27) {
     said.push(['warn', `${subsets}: a run may take seconds to minutes.`]);
   }
-  return said;
+  return said.concat(tooLarge(read));
+}
+
+// After a run whose input held more numbers than its count: which were used.
+function used(read) {
+  if (!read || read.refusal || read.unread === 0) {
+    return '';
+  }
+  const shown = read.n <= 5 ? ` (${read.values.join(', ')})` : '';
+  return ` The count was ${read.n}, so ${read.n === 1 ? 'one value was' : `${read.n} values were`} ` +
+    `used${shown}; the ${counted(read.unread, 'number')} after ${read.n === 1 ? 'it' : 'them'} ` +
+    `${read.unread === 1 ? 'was' : 'were'} not read.`;
 }
 
 function showCheck() {
@@ -98,7 +138,7 @@ function busy(on) {
 function show(status, out, err, note) {
   const took = performance.now() - started;
   busy(false);
-  worker.terminate();
+  worker?.terminate();
   worker = null;
   bytes = out;
   const text = new TextDecoder().decode(out);
@@ -107,7 +147,7 @@ function show(status, out, err, note) {
   if (status === 0) {
     const [best, sums] = text.split('\n');
     const reached = counted(sums.split(' ').filter((t) => t !== '').length, 'sum');
-    said = `Exit status 0: success. The largest count is ${best}, reached by ${reached}.`;
+    said = `Exit status 0: success. The largest count is ${best}, reached by ${reached}.${used(ran)}`;
   } else if (status === null) {
     said = note;
   } else {
@@ -131,7 +171,13 @@ form.addEventListener('submit', (event) => {
   if (worker) {
     return;
   }
-  worker = new Worker('worker.js');
+  try {
+    worker = new Worker('worker.js');
+  } catch (e) {
+    unserved(e);
+    return;
+  }
+  ran = inputCheck.read(encoded(input.value));
   worker.onmessage = ({data}) => show(data.status, data.out, data.err, data.note);
   worker.onerror = (e) => {
     e.preventDefault();
@@ -162,6 +208,7 @@ input.addEventListener('keydown', (event) => {
   }
 });
 input.addEventListener('input', () => {
+  keep();
   showCheck();
   stale(!result.hidden);
 });
@@ -184,4 +231,41 @@ $('save').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
 
+// The typed input survives a reload, where the browser lets the page keep it.
+const kept = 'subset-sum-mode input';
+function keep() {
+  try {
+    localStorage.setItem(kept, input.value);
+  } catch {
+    // no storage, or not this much: the input is simply not kept
+  }
+}
+function restore() {
+  try {
+    input.value = localStorage.getItem(kept) ?? input.value;
+  } catch {
+    // no storage
+  }
+}
+
+// Browsers run no Web Worker from a page opened as a file: say so, and how
+// to serve its folder, at once and again if Run is tried.
+function unserved(error) {
+  const file = location.protocol === 'file:';
+  if (!file && !error) {
+    return;
+  }
+  let folder = decodeURIComponent(location.pathname.replace(/[^/]*$/, ''));
+  folder = /^\/[A-Za-z]:\//.test(folder) ? folder.slice(1) : folder; // Windows: /C:/...
+  $('serve-command').textContent = `cd "${folder}"\npython3 -m http.server --bind 127.0.0.1 8000`;
+  $('unserved').hidden = false;
+  if (error) {
+    $('unserved-why').textContent = `Run cannot start here: ${error.name === 'SecurityError' ? 'the browser refuses ' +
+      'to start the program’s Web Worker from a file' : error.message}.`;
+    $('unserved').focus();
+  }
+}
+
+restore();
+unserved(null);
 showCheck();

@@ -21,7 +21,28 @@ function sink() {
   };
 }
 
-self.onmessage = (event) => {
+// The program's .wasm, fetched here rather than by the runtime, so that a
+// missing or damaged file is named: the runtime would read a server's error
+// page as the program and say only "expected magic word 00 61 73 6d".
+async function program() {
+  const file = 'subset-sum-mode.wasm';
+  let response;
+  try {
+    response = await fetch(file);
+  } catch (e) {
+    return {missing: `cannot load ${file}: ${e.message}`};
+  }
+  if (!response.ok) {
+    return {missing: `cannot load ${file}: ${response.status} ${response.statusText}`.trimEnd()};
+  }
+  const wasm = new Uint8Array(await response.arrayBuffer());
+  if (String(wasm.subarray(0, 4)) !== '0,97,115,109') { // "\0asm"
+    return {missing: `cannot load ${file}: not a WebAssembly file`};
+  }
+  return {wasm};
+}
+
+self.onmessage = async (event) => {
   const input = new TextEncoder().encode(event.data);
   let read = 0;
   const out = sink();
@@ -44,6 +65,13 @@ self.onmessage = (event) => {
     onExit: (status) => report(status),
     onAbort: (what) => report(null, `the program stopped: ${what}`),
   };
+  const {wasm, missing} = await program();
+  if (missing) {
+    const e = new TextEncoder().encode(`subset-sum-mode: ${missing}\n`);
+    self.postMessage({status: 1, out: new Uint8Array(0), err: e}, [e.buffer]);
+    return;
+  }
+  self.Module.wasmBinary = wasm;
   try {
     importScripts('subset-sum-mode.js');
   } catch (e) {
