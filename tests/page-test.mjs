@@ -12,7 +12,8 @@ import {spawn} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
-import {extname, join} from 'node:path';
+import {extname, join, resolve} from 'node:path';
+import {pathToFileURL} from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -20,17 +21,23 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
-// Serves PAGE at / and the same page with CAPPED's program at /capped/;
+// Serves PAGE at / and the same page with CAPPED's program at /capped/,
+// without its .wasm at /nowasm/, and with the page for its .wasm at
+// /badwasm/ (as a server that answers every path with the page would);
 // records each path asked for.
 function serve(page, capped) {
   const asked = [];
   const server = createServer((req, res) => {
     const path = new URL(req.url, 'http://x').pathname;
     asked.push(path);
-    let file = path.replace(/^\/(capped\/)?/, '') || 'index.html';
+    let file = path.replace(/^\/((capped|nowasm|badwasm)\/)?/, '') || 'index.html';
     const dir = path.startsWith('/capped/') && file.startsWith('subset-sum-mode.') ? capped : page;
+    if (path.startsWith('/badwasm/') && file === 'subset-sum-mode.wasm') {
+      file = 'index.html';
+    }
     file = join(dir, file);
-    if (file.includes('..') || !existsSync(file) || !types[extname(file)]) {
+    if (file.includes('..') || !existsSync(file) || !types[extname(file)] ||
+        path === '/nowasm/subset-sum-mode.wasm') {
       res.writeHead(404).end();
       return;
     }
@@ -86,6 +93,50 @@ function launch(chromium) {
   return {send, listeners, close, log: () => log};
 }
 
+// Where an element's text goes on to a new line other than after a space or
+// a hyphen (page code): a list of the words that were cut, such as
+// "92233|72036".
+const cuts = `((el) => {
+  const cut = [];
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  const range = document.createRange();
+  let top = null;
+  let before = '';
+  for (let node; (node = walker.nextNode());) {
+    for (let i = 0; i < node.length; ++i) {
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const r = range.getClientRects()[0];
+      if (!r || node.data[i] === ' ' || node.data[i] === '\\n') {
+        before = node.data[i];
+        continue;
+      }
+      if (top !== null && r.top > top + 2 && !/[\\s-]/.test(before)) {
+        cut.push(node.data.slice(Math.max(0, i - 8), i) + '|' + node.data.slice(i, i + 8));
+      }
+      top = r.top;
+      before = node.data[i];
+    }
+  }
+  return cut;
+})`;
+
+// The contrast of an element's text with what lies behind it, as WCAG
+// reckons it, its opacity and colours blended over the page's (page code).
+const contrast = `((el) => {
+  const rgba = (c) => { const v = c.match(/[0-9.]+/g).map(Number); return [v[0], v[1], v[2], v[3] ?? 1]; };
+  const over = (top, under, a = top[3]) => under.map((u, i) => i < 3 ? top[i] * a + u * (1 - a) : 1);
+  const s = getComputedStyle(el);
+  const page = rgba(getComputedStyle(document.body).backgroundColor);
+  const back = over(rgba(s.backgroundColor), page);
+  const text = over(rgba(s.color), back);
+  const o = Number(s.opacity);
+  const lum = (c) => c.slice(0, 3).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+    .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const [a, b] = [lum(over(text, page, o)), lum(over(back, page, o))].sort((x, y) => y - x);
+  return (a + 0.05) / (b + 0.05);
+})`;
+
 // A tab, and the few things a test does in it.
 async function open(browser, url) {
   const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
@@ -104,9 +155,20 @@ async function open(browser, url) {
   });
   await send('Runtime.enable');
   await send('Page.enable');
+  // The tab's workers, as the browser runs them: attached while they live.
+  const workers = new Set();
+  browser.listeners.push((m) => {
+    if (m.sessionId === sessionId && m.method === 'Target.attachedToTarget' && m.params.targetInfo.type === 'worker') {
+      workers.add(m.params.sessionId);
+    } else if (m.method === 'Target.detachedFromTarget') {
+      workers.delete(m.params.sessionId);
+    }
+  });
+  await send('Target.setAutoAttach', {autoAttach: true, waitForDebuggerOnStart: false, flatten: true});
   const tab = {
     send,
     problems,
+    workers,
     async eval(expression) {
       const r = await send('Runtime.evaluate', {expression, returnByValue: true, awaitPromise: true});
       if (r.exceptionDetails) {
@@ -143,9 +205,10 @@ async function open(browser, url) {
     // Runs the input and waits for the result.
     async run(text, ms = 60000) {
       await tab.type(text);
+      const said = await tab.eval('check.textContent');
       await tab.eval('run.click()');
       await tab.until('!run.disabled && !result.hidden', ms, 'finished');
-      return tab.eval(`({status: document.getElementById('status').textContent,
+      return tab.eval(`({said: ${JSON.stringify(said)}, status: document.getElementById('status').textContent,
         out: output.value, outShown: !document.getElementById('output-part').hidden,
         err: message.textContent, took: elapsed.textContent})`);
     },
@@ -185,13 +248,38 @@ async function test(page, capped, shots) {
       ['1 é', 1, '', 'subset-sum-mode: value 1 of 1 is not a decimal integer: "\\xc3\\xa9"\n'],
       ['', 1, '', 'subset-sum-mode: no count in the input\n'],
       ['30', 1, '', 'subset-sum-mode: count is outside 0 to 29: "30"\n'],
+      ['2 1.5 2', 1, '', 'subset-sum-mode: value 1 of 2 is not a decimal integer: "1.5"\n'],
+      ['3 1 2 ３', 1, '', 'subset-sum-mode: value 3 of 3 is not a decimal integer: "\\xef\\xbc\\x93"\n'],
+      ['2 9223372036854775807 1', 1, '',
+        'subset-sum-mode: value 2 of 2 takes the sum of the positive values above 9223372036854775807\n'],
+      ['2 -1 -9223372036854775808', 1, '',
+        'subset-sum-mode: value 2 of 2 takes the sum of the negative values below -9223372036854775808\n'],
     ];
+    // Each refusal is said before the run in the program's own words.
     for (const [input, status, out, err] of cases) {
       const r = await tab.run(input);
+      const foretold = err ? r.said.endsWith(`The program will refuse this input:\n${err.trimEnd()}`) : !/refuse/.test(r.said);
       const ok = r.status.startsWith(`Exit status ${status}:`) && r.out === out && r.err === err &&
-        r.outShown === (out !== '');
-      expect(`${show(input)}: status ${status}, ${show(out)}, ${show(err)}`, ok, show(r));
+        r.outShown === (out !== '') && foretold;
+      expect(`${show(input)}: status ${status}, ${show(out)}, ${show(err)}, ${err ? 'foretold' : 'no refusal foretold'}`,
+        ok, show(r));
     }
+
+    // Text with HTML in it stays text: no element in the message, the check
+    // or the status.
+    const html = await tab.run('2 1 <b>&amp;</b><img/src=x>');
+    const elements = await tab.eval(`[message, document.getElementById('status'), ...check.children]
+      .map((e) => e.childElementCount)`);
+    expect('HTML characters come out as text', html.err ===
+      'subset-sum-mode: value 2 of 2 is not a decimal integer: "<b>&amp;</b><img/src=x>"\n' &&
+      html.said.includes('"<b>&amp;</b><img/src=x>"') && elements.every((k) => k === 0), show([html, elements]));
+
+    // After numbers beyond the count, the status says which were used.
+    const seq = await tab.run(Array.from({length: 25}, (_, i) => i + 1).join('\n'));
+    expect('seq 1 25 without its count: the values used', seq.out === '1\n0 2 ' && seq.status.endsWith(
+      'The count was 1, so one value was used (2); the 23 numbers after it were not read.'), show(seq));
+    const exact = await tab.run('3 1 2 3');
+    expect('with no numbers beyond the count, nothing about them', !/not read/.test(exact.status), show(exact));
     const r = await tab.run(`20 ${Array.from({length: 20}, (_, i) => i + 1).join(' ')}`);
     expect('1..20: "15272\\n105 " and the count of sums', r.out === '15272\n105 ' &&
       r.status.includes('largest count is 15272, reached by 1 sum.'), show(r));
@@ -238,11 +326,26 @@ async function test(page, capped, shots) {
       ['3 1 2 3', 'Count 3 and 3 values: 8 subsets.'],
       ['0', 'Count 0 and 0 values: 1 subset.'],
       [`27 ${'1 '.repeat(27)}`, '134,217,728 subsets: a run may take seconds to minutes.'],
+      [`27 ${Array.from({length: 27}, (_, i) => 2 ** i).join(' ')}`, 'This input can give up to 134,217,728 ' +
+        'distinct sums, about 5.0 GiB at 40 bytes a sum: more than WebAssembly\'s 4 GiB, so the run will most ' +
+        'likely end with “out of memory”, after about 3 minutes.'],
+      [`29 ${Array.from({length: 29}, (_, i) => 3 ** i).join(' ')}`, 'can give up to 536,870,912 distinct sums, ' +
+        'about 20.0 GiB'],
+      [`28 ${Array.from({length: 28}, (_, i) => i * 4000000).join(' ')}`, 'can give up to 268,435,456 distinct ' +
+        'sums, about 10.0 GiB'],
     ];
     for (const [input, words] of said) {
       await tab.type(input);
       const text = await tab.eval('check.textContent');
       expect(`before running ${show(input.slice(0, 20))}: ${show(words)}`, text.includes(words), show(text));
+    }
+    // No such warning where the sums' span or 2^n keeps them few enough.
+    for (const input of [`26 ${Array.from({length: 26}, (_, i) => 2 ** i).join(' ')}`,
+      `29 ${Array.from({length: 29}, (_, i) => i + 1).join(' ')}`,
+      `29 ${Array.from({length: 29}, (_, i) => i * 100000).join(' ')}`]) {
+      await tab.type(input);
+      const text = await tab.eval('check.textContent');
+      expect(`before running ${show(input.slice(0, 20))}: no memory warning`, !/distinct sums/.test(text), show(text));
     }
 
     // With the keyboard alone: Ctrl+Enter runs, Enter on the focused Stop
@@ -251,6 +354,7 @@ async function test(page, capped, shots) {
     await tab.enter(2);
     await tab.until('run.disabled && document.activeElement === stop', 5000, 'running, with Stop focused');
     await tab.until('parseFloat(elapsed.textContent.replace("Running: ", "")) >= 0.5', 10000, 'counting past 0.5 s');
+    const running = tab.workers.size;
     const first = await tab.eval('elapsed.textContent');
     await new Promise((r) => setTimeout(r, 400));
     const later = await tab.eval('elapsed.textContent');
@@ -261,6 +365,11 @@ async function test(page, capped, shots) {
       document.getElementById('output-part').hidden, stop.disabled, document.activeElement.id]`);
     expect('Stop ends the run', /^Stopped after \d+\.\d s, with no output\.$/.test(stopped[0]) &&
       !stopped[1] && stopped[2] && stopped[3] && stopped[4] === 'result-title', show(stopped));
+    for (const end = Date.now() + 3000; tab.workers.size > 0 && Date.now() < end;) {
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    expect('Stop ends the worker itself', running === 1 && tab.workers.size === 0,
+      `workers: ${running} while running, ${tab.workers.size} after Stop`);
     const again = await tab.run('3 1 2 3');
     expect('a run after Stop', again.out === '2\n3 ', show(again));
 
@@ -278,6 +387,43 @@ async function test(page, capped, shots) {
     expect('out of memory: status 1 and the message, no output', oom.status.startsWith('Exit status 1:') &&
       /^subset-sum-mode: out of memory after [0-9]+ distinct sums; the input can give up to [0-9]+ distinct sums, about [0-9]+\.[0-9] [KMG]iB\n$/.test(oom.err) && oom.out === '', show(oom));
 
+    const oomCuts = await tab.eval(`${cuts}(message)`);
+    expect('the out-of-memory message wraps at spaces only', oomCuts.length === 0, show(oomCuts));
+
+    // A missing .wasm, and a server's page in its place, are named.
+    for (const [where, why] of [['nowasm', '404 Not Found'], ['badwasm', 'not a WebAssembly file']]) {
+      await tab.go(`${origin}/${where}/`);
+      const r = await tab.run('3 1 2 3');
+      expect(`${where}: status 1 and the file named`, r.status.startsWith('Exit status 1:') && r.out === '' &&
+        r.err === `subset-sum-mode: cannot load subset-sum-mode.wasm: ${why}\n`, show(r));
+    }
+
+    // A reload keeps the typed input.
+    await tab.go(`${origin}/`);
+    await tab.type('4 10 20 30 40');
+    await tab.send('Page.reload');
+    await new Promise((r) => setTimeout(r, 200));
+    await tab.until('document.readyState === "complete" && !!document.getElementById("run")', 10000, 'reloaded');
+    const reloaded = await tab.eval('[input.value, check.textContent]');
+    expect('a reload keeps the input', reloaded[0] === '4 10 20 30 40' &&
+      reloaded[1].includes('Count 4 and 4 values'), show(reloaded));
+
+    // At a phone's width, messages wrap at spaces, not inside numbers or
+    // words; the disabled Stop reads well in both schemes.
+    await tab.send('Emulation.setDeviceMetricsOverride', {width: 390, height: 844, deviceScaleFactor: 2, mobile: true});
+    const long = await tab.run('3 9223372036854775807 -9223372036854775808 1');
+    const wrapped = await tab.eval(`[message, check, document.getElementById('status')].map((e) =>
+      [e.getClientRects()[0]?.height > 40, ${cuts}(e)])`);
+    expect('at 390 px, the message, the check and the status wrap at spaces only', long.err.length > 80 &&
+      wrapped.every(([tall, cut]) => tall && cut.length === 0), show(wrapped));
+    for (const scheme of ['light', 'dark']) {
+      await tab.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-color-scheme', value: scheme}]});
+      const c = await tab.eval(`[stop.disabled, ${contrast}(stop), ${contrast}(run)]`);
+      expect(`${scheme}: the disabled Stop's text has a contrast of 4.5 or more`, c[0] && c[1] >= 4.5, show(c));
+    }
+    await tab.send('Emulation.setEmulatedMedia', {features: []});
+    await tab.send('Emulation.setDeviceMetricsOverride', {width: 1024, height: 900, deviceScaleFactor: 1, mobile: false});
+
     // The pictures, after a run, at a desktop's width and a phone's.
     await tab.go(`${origin}/`);
     await tab.run(`25 ${Array.from({length: 25}, (_, i) => i + 1).join(' ')}`);
@@ -294,9 +440,22 @@ async function test(page, capped, shots) {
       console.log(`screenshot: ${file}`);
     }
 
+    // Opened as a file, the page says at once that its folder must be
+    // served, and how, and again at Run.
+    await tab.go(pathToFileURL(join(page, 'index.html')).href);
+    const asFile = await tab.eval(`[!document.getElementById('unserved').hidden,
+      document.getElementById('serve-command').textContent]`);
+    await tab.eval('run.click()');
+    await new Promise((r) => setTimeout(r, 300));
+    const atRun = await tab.eval(`[document.getElementById('unserved-why').textContent, document.activeElement.id,
+      run.disabled]`);
+    expect('opened as a file: how to serve the folder', asFile[0] &&
+      asFile[1] === `cd "${resolve(page)}/"\npython3 -m http.server --bind 127.0.0.1 8000` &&
+      atRun[0].includes('Web Worker') && atRun[1] === 'unserved' && !atRun[2], show([asFile, atRun]));
+
     expect('no error or warning on the console', tab.problems.length === 0, show(tab.problems));
     const known = new Set(['/', '/page.js', '/check.js', '/worker.js', '/subset-sum-mode.js', '/subset-sum-mode.wasm']);
-    const strange = asked.map((p) => p.replace(/^\/capped/, '')).filter((p) => !known.has(p));
+    const strange = asked.map((p) => p.replace(/^\/(capped|nowasm|badwasm)/, '')).filter((p) => !known.has(p));
     expect('only the page\'s own files asked for', strange.length === 0, show(strange));
   } finally {
     await browser.close();

@@ -28,11 +28,13 @@ const counted = (k, word) => `${grouped(k)} ${word}${k === 1 ? '' : 's'}`;
 const encoded = (text) => new TextEncoder().encode(text); // as the worker gives it
 
 // WebAssembly's memory ends at 4 GiB, where the tally cannot grow; a
-// distinct sum takes 40 bytes of it, and a run that reaches that size takes
-// about 2 microseconds a sum (1 to 2.4 measured, under node and Chromium).
+// distinct sum takes 40 bytes of it. A run costs about 1.6 microseconds a
+// distinct sum once there are millions: 27 powers of two ran out of memory
+// after 150 s in Chromium (1.4), 2^22 and 2^24 sums took 2.0 and 2.4 under
+// node, with their reports.
 const wasmMemory = 4 * 2 ** 30;
 const entry = 40;
-const perSum = 2e-6;
+const perSum = 1.6e-6;
 
 // A warning where the input can give more distinct sums than fit, with
 // about how long a run takes to find out.
@@ -72,7 +74,7 @@ function describe(text) {
       `${values === 1 ? 'follows' : 'follow'} it.`]);
   }
   if (read.refusal) {
-    said.push(['bad', `The program will refuse this input: ${read.refusal}`]);
+    said.push(['bad', `The program will refuse this input:\n${read.refusal}`]);
     return said;
   }
   const n = read.n;
