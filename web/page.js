@@ -140,7 +140,7 @@ function busy(on) {
 function show(status, out, err, note) {
   const took = performance.now() - started;
   busy(false);
-  worker?.terminate();
+  worker.terminate();
   worker = null;
   bytes = out;
   const text = new TextDecoder().decode(out);
@@ -239,7 +239,11 @@ function keep() {
   try {
     localStorage.setItem(kept, input.value);
   } catch {
-    // no storage, or not this much: the input is simply not kept
+    try {
+      localStorage.removeItem(kept); // too much to keep: not an older input instead
+    } catch {
+      // no storage at all
+    }
   }
 }
 function restore() {
