@@ -113,8 +113,10 @@ const inputCheck = (() => {
       }
     }
     let unread = 0;
-    for (let at = t.at; (t = token(bytes, at)).kind !== 'end'; at = t.at) {
-      ++unread;
+    for (let at = t.at, gap = true; at < bytes.length; ++at) {
+      const was = gap;
+      gap = space(bytes[at]);
+      unread += was && !gap ? 1 : 0;
     }
     const span = up - down;
     const all = (1n << BigInt(n)) - 1n;
