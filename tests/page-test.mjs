@@ -127,7 +127,9 @@ const contrast = `((el) => {
   const rgba = (c) => { const v = c.match(/[0-9.]+/g).map(Number); return [v[0], v[1], v[2], v[3] ?? 1]; };
   const over = (top, under, a = top[3]) => under.map((u, i) => i < 3 ? top[i] * a + u * (1 - a) : 1);
   const s = getComputedStyle(el);
-  const page = rgba(getComputedStyle(document.body).backgroundColor);
+  const canvas = matchMedia('(prefers-color-scheme: dark)').matches ? [18, 18, 18, 1] : [255, 255, 255, 1];
+  const page = [document.body, document.documentElement].map((e) => rgba(getComputedStyle(e).backgroundColor))
+    .find((c) => c[3] > 0) ?? canvas; // Chromium's canvas where the page sets none
   const back = over(rgba(s.backgroundColor), page);
   const text = over(rgba(s.color), back);
   const o = Number(s.opacity);
