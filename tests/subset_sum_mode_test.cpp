@@ -1177,6 +1177,29 @@ TEST(Program, MemoryBudgetAsNobody) {
                  copy.path);
 }
 
+TEST(Program, WebAssemblyFileMissingOrBroken) {
+  if (!target.wasm) {
+    GTEST_SKIP() << "only a WebAssembly program loads a file of its own";
+  }
+  // A copy of the .js with no .wasm beside it, then with a web page in its
+  // place: one line that names the file, and status 1.
+  const OpenCopy copy;
+  ASSERT_FALSE(copy.path.empty()) << "cannot copy " << program;
+  const std::string wasm = copy.dir + "/subset-sum-mode.wasm";
+  Call c{"3 1 2 3"};
+  c.copy = copy.path;
+  expect_refused(run(c), "cannot read " + wasm + ": No such file or directory");
+  ASSERT_TRUE(write_file(wasm, "<!DOCTYPE html>\n"));
+  const Result r = run(c);
+  unlink(wasm.c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(
+      std::regex_match(r.err, std::regex("subset-sum-mode: cannot load " +
+                                         wasm + ": [^\n]*magic word[^\n]*\n")))
+      << r.err;
+}
+
 TEST(Program, ReportsWriteAndReadFailures) {
   if (target.windows) {
     GTEST_SKIP()
@@ -1218,21 +1241,68 @@ TEST(Program, ReportsWriteAndReadFailures) {
   close(p[1]);
 }
 
-TEST(Program, ClosedPipeEndsTheRun) {
-  if (target.windows) {
-    GTEST_SKIP() << "Windows has no SIGPIPE";
+TEST(Program, ClosedPipe) {
+  // A reader that goes away ends a long report or tally by SIGPIPE, as for
+  // any filter; where SIGPIPE is ignored, the write fails instead. Node
+  // ignores SIGPIPE whatever it was given, so the WebAssembly program cannot
+  // tell the two apart: it ends by SIGPIPE either way. Windows has no
+  // SIGPIPE: the write fails (under Wine, as an invalid argument).
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(std::string(args.empty() ? "report" : "tally") +
+                   (ignored ? ", SIGPIPE ignored" : ""));
+      int p[2];
+      ASSERT_EQ(pipe(p), 0);
+      close(p[0]);
+      const std::string path = "/dev/fd/" + std::to_string(p[1]);
+      Call c{powers_of_two(16)};
+      c.args = args;
+      c.stdout_path = path.c_str();
+      c.in_child = [ignored] {
+        return !ignored || signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+      };
+      const Result r = run(c);
+      close(p[1]);
+      if (target.windows) {
+        expect_refused(r, "cannot write standard output: Invalid argument");
+      } else if (ignored && !target.wasm) {
+        expect_refused(r, "cannot write standard output: Broken pipe");
+      } else {
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_EQ(r.err, "");
+      }
+    }
   }
-  // A reader that goes away ends a long report by SIGPIPE, as for any filter.
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  close(p[0]);
-  const std::string path = "/dev/fd/" + std::to_string(p[1]);
-  Call c{powers_of_two(16)};
-  c.stdout_path = path.c_str();
-  const Result r = run(c);
-  close(p[1]);
-  EXPECT_EQ(r.status, 128 + SIGPIPE);
-  EXPECT_EQ(r.err, "");
+}
+
+TEST(Program, ClosedStandardStreams) {
+  // A standard stream that the caller closed fails at its first use. Node
+  // opens /dev/null in place of a closed one before the program starts, as
+  // Python's subprocess.DEVNULL would: under node, a closed output takes the
+  // report, and a closed input is empty. Under Wine reading a closed input
+  // fails as an invalid argument.
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    SCOPED_TRACE(args.empty() ? "report" : "tally");
+    Call out{"3 1 2 3"};
+    out.args = args;
+    out.in_child = [] { return close(1) == 0; };
+    const Result r = run(out);
+    if (target.wasm) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+    } else {
+      expect_refused(r, "cannot write standard output: Bad file descriptor");
+    }
+  }
+  Call in{};
+  in.in_child = [] { return close(0) == 0; };
+  expect_refused(run(in), target.wasm ? "no count in the input"
+                          : target.windows
+                              ? "cannot read standard input: Invalid argument"
+                              : "cannot read standard input: Bad file "
+                                "descriptor");
 }
 
 // Whether a cgroup v2 group passes the memory controller on to its
