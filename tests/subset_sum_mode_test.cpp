@@ -297,6 +297,29 @@ std::string lines(const Tally &tally) {
   return s;
 }
 
+// Whether out is the expected text; where not, the first line in which they
+// differ. (GoogleTest's own diff of two texts of 65536 lines would take tens
+// of gigabytes.)
+testing::AssertionResult same_text(const std::string &out,
+                                   const std::string &expected) {
+  if (out == expected) {
+    return testing::AssertionSuccess();
+  }
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(out.begin(), out.end(), expected.begin(), expected.end())
+          .first -
+      out.begin());
+  const std::size_t from = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
+  const auto line = [from](const std::string &t) {
+    return testing::PrintToString(t.substr(from, t.find('\n', from) - from));
+  };
+  return testing::AssertionFailure()
+         << "line "
+         << std::count(expected.data(), expected.data() + from, '\n') + 1
+         << " is " << line(out) << ", not " << line(expected) << " ("
+         << out.size() << " bytes, " << expected.size() << " expected)";
+}
+
 // The tally that --tally's lines give, read back.
 Tally read_tally(const std::string &out) {
   Tally t;
@@ -522,7 +545,7 @@ TEST(Tally, MatchesOracleOnRandomLists) {
     c.args = {"--tally"};
     const Result r = run(c);
     ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.out, text(lines(oracle(v))));
+    ASSERT_TRUE(same_text(r.out, text(lines(oracle(v)))));
     ASSERT_EQ(r.err, "");
   }
 }
@@ -657,7 +680,7 @@ TEST(Tally, Cases) {
     c.args = {"--tally"};
     const Result r = run(c);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, text(t.tally));
+    EXPECT_TRUE(same_text(r.out, text(t.tally)));
     EXPECT_EQ(r.err, "");
   }
 }
