@@ -1,7 +1,8 @@
 // subset-sum-mode: reads a count n (0 to 29) and n signed 64-bit integers
 // from standard input, tallies the sum of every one of the 2^n subsets, and
 // writes the largest count, a line break, then each sum with that count in
-// ascending order, each followed by one space.
+// ascending order, each followed by one space; with --tally, every sum and
+// its count instead, a line each.
 
 // 64-bit resource limits on 32-bit systems too: a limit above 4 GiB must not
 // read as none.
@@ -86,7 +87,7 @@ const char *const usage =
     "  --tally     write the whole tally instead: every sum that occurs, in\n"
     "              ascending order, one line each: the sum, a space, and\n"
     "              how many subsets give it\n"
-    "  -h, --help  print this text and exit (before any other option)\n"
+    "  -h, --help  print this text and exit, even after --tally\n"
     "  --version   print the version and exit\n"
     "  --          end the options\n"
     "\n"
@@ -98,10 +99,18 @@ const char *const usage =
     "Exit status: 0 success, 1 refused input or a failure while running,\n"
     "2 a usage error.\n"
     "\n"
-    "Example (no final line break, so the prompt follows the report):\n"
+    "Examples (the report has no final line break, so the prompt follows):\n"
     "  $ echo 3 1 2 3 | subset-sum-mode\n"
     "  2\n"
-    "  3 $\n";
+    "  3 $\n"
+    "  $ echo 3 1 2 3 | subset-sum-mode --tally\n"
+    "  0 1\n"
+    "  1 1\n"
+    "  2 1\n"
+    "  3 2\n"
+    "  4 1\n"
+    "  5 1\n"
+    "  6 1\n";
 
 // Writes one line "subset-sum-mode: ..." on standard error; returns 1.
 template <class... T> int fail(const T &...what) {

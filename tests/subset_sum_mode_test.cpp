@@ -270,8 +270,10 @@ void expect_refused(const Result &r, const std::string &line, int status = 1) {
   EXPECT_EQ(r.err, text("subset-sum-mode: " + line + "\n"));
 }
 
+using Tally = std::map<std::int64_t, std::int64_t>; // sum -> subsets
+
 // Writes the report for a tally, as the program must.
-std::string report(const std::map<std::int64_t, std::int64_t> &tally) {
+std::string report(const Tally &tally) {
   std::int64_t best = 0;
   for (const auto &e : tally) {
     best = std::max(best, e.second);
@@ -285,10 +287,54 @@ std::string report(const std::map<std::int64_t, std::int64_t> &tally) {
   return s;
 }
 
+// Writes a tally as --tally must: a line "sum count" for each sum, in
+// ascending order.
+std::string lines(const Tally &tally) {
+  std::string s;
+  for (const auto &e : tally) {
+    s += std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
+  }
+  return s;
+}
+
+// Whether out is the expected text; where not, the first line in which they
+// differ. (GoogleTest's own diff of two texts of 65536 lines would take tens
+// of gigabytes.)
+testing::AssertionResult same_text(const std::string &out,
+                                   const std::string &expected) {
+  if (out == expected) {
+    return testing::AssertionSuccess();
+  }
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(out.begin(), out.end(), expected.begin(), expected.end())
+          .first -
+      out.begin());
+  const std::size_t from = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
+  const auto line = [from](const std::string &t) {
+    return testing::PrintToString(t.substr(from, t.find('\n', from) - from));
+  };
+  return testing::AssertionFailure()
+         << "line "
+         << std::count(expected.data(), expected.data() + from, '\n') + 1
+         << " is " << line(out) << ", not " << line(expected) << " ("
+         << out.size() << " bytes, " << expected.size() << " expected)";
+}
+
+// The tally that --tally's lines give, read back.
+Tally read_tally(const std::string &out) {
+  Tally t;
+  std::istringstream in(out);
+  std::int64_t sum = 0, count = 0;
+  while (in >> sum >> count) {
+    t[sum] += count;
+  }
+  return t;
+}
+
 // Counts subset sums by dynamic programming: a value a turns the tally T
 // into T plus T shifted by a.
-std::string oracle(const std::vector<std::int64_t> &v) {
-  std::map<std::int64_t, std::int64_t> t{{0, 1}};
+Tally oracle(const std::vector<std::int64_t> &v) {
+  Tally t{{0, 1}};
   for (const std::int64_t a : v) {
     auto next = t;
     for (const auto &e : t) {
@@ -296,7 +342,7 @@ std::string oracle(const std::vector<std::int64_t> &v) {
     }
     t.swap(next);
   }
-  return report(t);
+  return t;
 }
 
 std::string input_of(const std::vector<std::int64_t> &v) {
@@ -416,12 +462,22 @@ TEST(Program, CaseTable) {
           << c.input;
     }
     const Result r = run(c.input);
+    Call whole{c.input};
+    whole.args = {"--tally"};
+    const Result t = run(whole);
     if (c.err.empty()) {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out, text(c.out));
       EXPECT_EQ(r.err, "");
+      // The tally, in its own format, has the report at its top.
+      const Tally read = read_tally(t.out);
+      EXPECT_EQ(t.status, 0);
+      EXPECT_EQ(t.out, text(lines(read)));
+      EXPECT_EQ(report(read), c.out);
+      EXPECT_EQ(t.err, "");
     } else {
       expect_refused(r, c.err);
+      expect_refused(t, c.err);
     }
   }
 }
@@ -437,9 +493,11 @@ TEST(Program, FullTable) {
   EXPECT_EQ(r.out, text("4559828\n217 218 "));
 }
 
-TEST(Program, MatchesOracleOnRandomLists) {
+// 300 random lists of up to 16 values, of four kinds, the same each time.
+std::vector<std::vector<std::int64_t>> random_lists() {
   std::mt19937_64 rng(20261220);
   const std::int64_t big = std::int64_t{1} << 58;
+  std::vector<std::vector<std::int64_t>> lists;
   for (int trial = 0; trial < 300; ++trial) {
     const auto size = static_cast<int>(rng() % 17);
     std::vector<std::int64_t> pool; // values drawn for repeats
@@ -464,10 +522,30 @@ TEST(Program, MatchesOracleOnRandomLists) {
         v.push_back(pool[static_cast<std::size_t>(rng() % pool.size())]);
       }
     }
+    lists.push_back(v);
+  }
+  return lists;
+}
+
+TEST(Program, MatchesOracleOnRandomLists) {
+  for (const auto &v : random_lists()) {
     SCOPED_TRACE(input_of(v));
     const Result r = run(input_of(v));
     ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.out, text(oracle(v)));
+    ASSERT_EQ(r.out, text(report(oracle(v))));
+    ASSERT_EQ(r.err, "");
+  }
+}
+
+// Apart from the report's test, so that the two run side by side.
+TEST(Tally, MatchesOracleOnRandomLists) {
+  for (const auto &v : random_lists()) {
+    SCOPED_TRACE(input_of(v));
+    Call c{input_of(v)};
+    c.args = {"--tally"};
+    const Result r = run(c);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_TRUE(same_text(r.out, text(lines(oracle(v)))));
     ASSERT_EQ(r.err, "");
   }
 }
@@ -564,6 +642,47 @@ std::string powers_of_two(int k) {
     v.push_back(std::int64_t{1} << i);
   }
   return input_of(v);
+}
+
+TEST(Tally, Cases) {
+  // Every sum with its count, a line each, in ascending order.
+  std::vector<std::int64_t> to_25;
+  for (int a = 1; a <= 25; ++a) {
+    to_25.push_back(a);
+  }
+  std::string each_once;
+  for (int sum = 0; sum < 1 << 16; ++sum) {
+    each_once += std::to_string(sum) + " 1\n";
+  }
+  const struct {
+    const char *name;
+    std::string input, tally;
+  } table[] = {
+      {"zero values", "0", "0 1\n"},
+      {"one value", "1 5", "0 1\n5 1\n"},
+      {"equal values are two subsets", "2 1 1", "0 1\n1 2\n2 1\n"},
+      {"three values", "3 1 2 3", "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+      {"zeros", "3 0 0 0", "0 8\n"},
+      {"opposites", "2 -1 1", "-1 1\n0 2\n1 1\n"},
+      {"sums past 32 bits", "2 2147483648 2147483648",
+       "0 1\n2147483648 2\n4294967296 1\n"},
+      {"64-bit limits", "2 " + max + " " + min,
+       min + " 1\n-1 1\n0 1\n" + max + " 1\n"},
+      {"negative limit", "3 -9223372036854775807 -1 0",
+       min + " 2\n-9223372036854775807 2\n-1 2\n0 2\n"},
+      {"1 to 25", input_of(to_25), lines(oracle(to_25))},
+      {"2^16 sums, far beyond the output's buffer", powers_of_two(16),
+       each_once},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    Call c{t.input};
+    c.args = {"--tally"};
+    const Result r = run(c);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(same_text(r.out, text(t.tally)));
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 // Checks a run that ran out of memory, the budget it names, if any, and
@@ -701,14 +820,21 @@ TEST(Program, OutOfMemoryIsReported) {
     const char *name;
     std::string input;
     std::uint64_t limit, bound;
+    std::vector<std::string> args;
   } table[] = {
-      {"2^22 sums in 64 MiB", powers_of_two(22), 64 * MiB, 1 << 22},
-      {"2^22 sums in 128 MiB", powers_of_two(22), 128 * MiB, 1 << 22},
-      {"a span of 2^21 sums", input_of(around_zero), 64 * MiB, 1 << 21},
+      {"2^22 sums in 64 MiB", powers_of_two(22), 64 * MiB, 1 << 22, {}},
+      {"2^22 sums in 128 MiB", powers_of_two(22), 128 * MiB, 1 << 22, {}},
+      {"a span of 2^21 sums", input_of(around_zero), 64 * MiB, 1 << 21, {}},
+      {"the whole tally of 2^22 sums in 64 MiB",
+       powers_of_two(22),
+       64 * MiB,
+       1 << 22,
+       {"--tally"}},
   };
   for (const auto &t : table) {
     SCOPED_TRACE(t.name);
     Call c{t.input};
+    c.args = t.args;
     c.address_space = t.limit;
     const Result r = run(c);
     expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
@@ -746,20 +872,25 @@ TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
   while ((std::uint64_t{32} << k) <= 2 * most) {
     ++k;
   }
-  const Result r = run(powers_of_two(k));
-  expect_out_of_memory(r, "");
-  // The tally fills the memory to within what the program holds besides
-  // (its stack of 5 MiB, a chunk of nodes), with nodes of 32 bytes from a
-  // pool, or of 40 where the standard allocator serves them (a 32-byte
-  // node and its allocator's header).
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.err, m, std::regex("after ([0-9]+) ")));
-  const std::uint64_t sums = std::stoull(m[1]);
-  const auto fills = [&](std::uint64_t node) {
-    return sums * node <= most && most - sums * node < 8 * MiB;
-  };
-  EXPECT_TRUE(fills(32) || fills(40))
-      << sums << " distinct sums in a maximum of " << given;
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    Call c{powers_of_two(k)};
+    c.args = args;
+    const Result r = run(c);
+    expect_out_of_memory(r, "");
+    // The tally fills the memory to within what the program holds besides
+    // (its stack of 5 MiB, a chunk of nodes), with nodes of 32 bytes from a
+    // pool, or of 40 where the standard allocator serves them (a 32-byte
+    // node and its allocator's header).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("after ([0-9]+) ")));
+    const std::uint64_t sums = std::stoull(m[1]);
+    const auto fills = [&](std::uint64_t node) {
+      return sums * node <= most && most - sums * node < 8 * MiB;
+    };
+    EXPECT_TRUE(fills(32) || fills(40))
+        << sums << " distinct sums in a maximum of " << given;
+  }
 }
 
 TEST(Program, OutOfMemoryBeyondAddressSpace) {
@@ -1069,6 +1200,29 @@ TEST(Program, MemoryBudgetAsNobody) {
                  copy.path);
 }
 
+TEST(Program, WebAssemblyFileMissingOrBroken) {
+  if (!target.wasm) {
+    GTEST_SKIP() << "only a WebAssembly program loads a file of its own";
+  }
+  // A copy of the .js with no .wasm beside it, then with a web page in its
+  // place: one line that names the file, and status 1.
+  const OpenCopy copy;
+  ASSERT_FALSE(copy.path.empty()) << "cannot copy " << program;
+  const std::string wasm = copy.dir + "/subset-sum-mode.wasm";
+  Call c{"3 1 2 3"};
+  c.copy = copy.path;
+  expect_refused(run(c), "cannot read " + wasm + ": No such file or directory");
+  ASSERT_TRUE(write_file(wasm, "<!DOCTYPE html>\n"));
+  const Result r = run(c);
+  unlink(wasm.c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(
+      std::regex_match(r.err, std::regex("subset-sum-mode: cannot load " +
+                                         wasm + ": [^\n]*magic word[^\n]*\n")))
+      << r.err;
+}
+
 TEST(Program, ReportsWriteAndReadFailures) {
   if (target.windows) {
     GTEST_SKIP()
@@ -1081,12 +1235,20 @@ TEST(Program, ReportsWriteAndReadFailures) {
   c.input = powers_of_two(16); // a report far beyond the output's buffer
   expect_refused(run(c),
                  "cannot write standard output: No space left on device");
+  c.args = {"--tally"};
+  expect_refused(run(c),
+                 "cannot write standard output: No space left on device");
+  c.input = "3 1 2 3";
+  expect_refused(run(c),
+                 "cannot write standard output: No space left on device");
   c.args = {"--help"};
   expect_refused(run(c),
                  "cannot write standard output: No space left on device");
 
   Call dir{};
   dir.stdin_path = "/";
+  expect_refused(run(dir), "cannot read standard input: Is a directory");
+  dir.args = {"--tally"};
   expect_refused(run(dir), "cannot read standard input: Is a directory");
 
   // A non-blocking input that runs dry fails to read, after the count.
@@ -1102,21 +1264,68 @@ TEST(Program, ReportsWriteAndReadFailures) {
   close(p[1]);
 }
 
-TEST(Program, ClosedPipeEndsTheRun) {
-  if (target.windows) {
-    GTEST_SKIP() << "Windows has no SIGPIPE";
+TEST(Program, ClosedPipe) {
+  // A reader that goes away ends a long report or tally by SIGPIPE, as for
+  // any filter; where SIGPIPE is ignored, the write fails instead. Node
+  // ignores SIGPIPE whatever it was given, so the WebAssembly program cannot
+  // tell the two apart: it ends by SIGPIPE either way. Windows has no
+  // SIGPIPE: the write fails (under Wine, as an invalid argument).
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(std::string(args.empty() ? "report" : "tally") +
+                   (ignored ? ", SIGPIPE ignored" : ""));
+      int p[2];
+      ASSERT_EQ(pipe(p), 0);
+      close(p[0]);
+      const std::string path = "/dev/fd/" + std::to_string(p[1]);
+      Call c{powers_of_two(16)};
+      c.args = args;
+      c.stdout_path = path.c_str();
+      c.in_child = [ignored] {
+        return !ignored || signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+      };
+      const Result r = run(c);
+      close(p[1]);
+      if (target.windows) {
+        expect_refused(r, "cannot write standard output: Invalid argument");
+      } else if (ignored && !target.wasm) {
+        expect_refused(r, "cannot write standard output: Broken pipe");
+      } else {
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_EQ(r.err, "");
+      }
+    }
   }
-  // A reader that goes away ends a long report by SIGPIPE, as for any filter.
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  close(p[0]);
-  const std::string path = "/dev/fd/" + std::to_string(p[1]);
-  Call c{powers_of_two(16)};
-  c.stdout_path = path.c_str();
-  const Result r = run(c);
-  close(p[1]);
-  EXPECT_EQ(r.status, 128 + SIGPIPE);
-  EXPECT_EQ(r.err, "");
+}
+
+TEST(Program, ClosedStandardStreams) {
+  // A standard stream that the caller closed fails at its first use. Node
+  // opens /dev/null in place of a closed one before the program starts, as
+  // Python's subprocess.DEVNULL would: under node, a closed output takes the
+  // report, and a closed input is empty. Under Wine reading a closed input
+  // fails as an invalid argument.
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    SCOPED_TRACE(args.empty() ? "report" : "tally");
+    Call out{"3 1 2 3"};
+    out.args = args;
+    out.in_child = [] { return close(1) == 0; };
+    const Result r = run(out);
+    if (target.wasm) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+    } else {
+      expect_refused(r, "cannot write standard output: Bad file descriptor");
+    }
+  }
+  Call in{};
+  in.in_child = [] { return close(0) == 0; };
+  expect_refused(run(in), target.wasm ? "no count in the input"
+                          : target.windows
+                              ? "cannot read standard input: Invalid argument"
+                              : "cannot read standard input: Bad file "
+                                "descriptor");
 }
 
 // Whether a cgroup v2 group passes the memory controller on to its
@@ -1430,54 +1639,112 @@ TEST(CommandLine, Options) {
   Call help{};
   help.args = {"--help"};
   help.hold_stdin = true; // none of these may wait for input
-  Result r = run(help);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(
-      r.out.rfind(text("Usage: subset-sum-mode [--help | --version]\n"), 0),
-      0u);
-  EXPECT_NE(r.out.find("Exit status: 0 success, 1 refused input"),
+  const Result usage = run(help);
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.out.rfind(text("Usage: subset-sum-mode [--tally] [--]\n"
+                                 "       subset-sum-mode --help | -h | "
+                                 "--version\n"),
+                            0),
+            0u);
+  EXPECT_NE(usage.out.find("Exit status: 0 success, 1 refused input"),
             std::string::npos);
   // The example's report as it comes: "3 " and the prompt on one line.
-  EXPECT_NE(r.out.find(text("  $ echo 3 1 2 3 | subset-sum-mode\n"
-                            "  2\n"
-                            "  3 $\n")),
+  EXPECT_NE(usage.out.find(text("  $ echo 3 1 2 3 | subset-sum-mode\n"
+                                "  2\n"
+                                "  3 $\n")),
             std::string::npos);
-  EXPECT_EQ(r.err, "");
+  EXPECT_NE(usage.out.find(text("  $ echo 3 1 2 3 | subset-sum-mode --tally\n"
+                                "  0 1\n  1 1\n  2 1\n  3 2\n  4 1\n"
+                                "  5 1\n  6 1\n")),
+            std::string::npos);
+  EXPECT_EQ(usage.err, "");
 
-  help.args = {"--version"};
-  r = run(help);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, text("subset-sum-mode " VERSION "\n"));
-  EXPECT_EQ(r.err, "");
+  // The first of --help, -h and --version decides, whatever else is given.
+  const std::string version = text("subset-sum-mode " VERSION "\n");
+  const struct {
+    std::vector<std::string> args;
+    const std::string &out;
+  } table[] = {
+      {{"-h"}, usage.out},
+      {{"--tally", "--help"}, usage.out},
+      {{"--help", "--tally"}, usage.out},
+      {{"--tally", "-h"}, usage.out},
+      {{"--help", "x"}, usage.out},
+      {{"--help", "--version"}, usage.out},
+      {{"--version"}, version},
+      {{"--tally", "--version"}, version},
+      {{"--version", "--help"}, version},
+      {{"--version", "--version"}, version},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.args[0] + " " + (t.args.size() > 1 ? t.args[1] : ""));
+    help.args = t.args;
+    const Result r = run(help);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, t.out);
+    EXPECT_EQ(r.err, "");
+  }
 
-  Call dashes{"3 1 2 3"};
-  dashes.args = {"--"};
-  r = run(dashes);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, text("2\n3 "));
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } runs[] = {
+      {{"--"}, "2\n3 "},
+      {{"--tally"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+      {{"--tally", "--"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+      {{"--tally", "--tally"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+  };
+  for (const auto &t : runs) {
+    SCOPED_TRACE(t.args.back());
+    Call c{"3 1 2 3"};
+    c.args = t.args;
+    const Result r = run(c);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, text(t.out));
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(CommandLine, UsageErrors) {
+  const std::string hint = "; try 'subset-sum-mode --help'";
+  // Numbers are most likely values meant for standard input.
+  const std::string values = "; the count and values go on standard input, as "
+                             "in 'echo 3 1 2 3 | subset-sum-mode'";
   const struct {
     std::vector<std::string> args;
     std::string err;
   } table[] = {
-      {{"--hlep"}, "unknown option \"--hlep\""},
-      {{"-h"}, "unknown option \"-h\""},
-      {{"numbers.txt"}, "unexpected argument \"numbers.txt\""},
-      {{"-"}, "unexpected argument \"-\""},
-      {{""}, "unexpected argument \"\""},
-      {{"--help", "x"}, "unexpected argument \"x\""},
-      {{"--", "--help"}, "unexpected argument \"--help\""},
-      {{"--version", "--version"}, "unexpected argument \"--version\""},
-      {{"\x1b]0;x\a"}, "unexpected argument \"\\x1b]0;x\\x07\""},
+      {{"--hlep"}, "unknown option \"--hlep\"" + hint},
+      {{"-x"}, "unknown option \"-x\"" + hint},
+      {{"--tally=yes"}, "unknown option \"--tally=yes\"" + hint},
+      {{"numbers.txt"}, "unexpected argument \"numbers.txt\"" + hint},
+      {{"-"}, "unexpected argument \"-\"" + hint},
+      {{""}, "unexpected argument \"\"" + hint},
+      {{"--tally", "x"}, "unexpected argument \"x\"" + hint},
+      {{"x", "--help"}, "unexpected argument \"x\"" + hint},
+      {{"--bogus", "--tally"}, "unknown option \"--bogus\"" + hint},
+      {{"--", "--help"}, "unexpected argument \"--help\"" + hint},
+      {{"--", "--tally"}, "unexpected argument \"--tally\"" + hint},
+      {{"--", "--"}, "unexpected argument \"--\"" + hint},
+      {{"--tally", "--", "x"}, "unexpected argument \"x\"" + hint},
+      {{"\x1b]0;x\a"}, "unexpected argument \"\\x1b]0;x\\x07\"" + hint},
+      {{"3", "1", "2", "3"}, "unexpected argument \"3\"" + values},
+      {{"--tally", "3", "1", "2", "3"}, "unexpected argument \"3\"" + values},
+      {{"--", "-5"}, "unexpected argument \"-5\"" + values},
+      {{"-5"}, "unexpected argument \"-5\"" + values},
+      {{"+7"}, "unexpected argument \"+7\"" + values},
+      {{"99999999999999999999"},
+       "unexpected argument \"99999999999999999999\"" + values},
+      {{"1.5"}, "unexpected argument \"1.5\"" + hint},
+      {{"3x"}, "unexpected argument \"3x\"" + hint},
+      {{"+"}, "unexpected argument \"+\"" + hint},
   };
   for (const auto &t : table) {
     SCOPED_TRACE(t.err);
     Call c{};
     c.args = t.args;
     c.hold_stdin = true;
-    expect_refused(run(c), t.err + "; try 'subset-sum-mode --help'", 2);
+    expect_refused(run(c), t.err, 2);
   }
 }
 
