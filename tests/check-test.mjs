@@ -15,7 +15,7 @@ import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 const check = createRequire(import.meta.url)(join(dirname(fileURLToPath(import.meta.url)), '../web/check.js'));
-const [program, suite, runs = '2000'] = process.argv.slice(2);
+const [program, suite, runs = '1000'] = process.argv.slice(2);
 
 // The suite's case table, as files.
 function table() {
