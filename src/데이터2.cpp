@@ -314,11 +314,13 @@ void *take(std::size_t size, std::size_t align) {
     }
     reading = false;
   }
+  // aligned_alloc takes a multiple of the alignment: a size within an
+  // alignment of SIZE_MAX has none, and is refused rather than wrapped.
+  const std::size_t up = size + (align == 0 ? 0 : align - 1);
   void *p = nullptr;
-  if (!out) {
-    p = align == 0
-            ? std::malloc(size == 0 ? 1 : size)
-            : std::aligned_alloc(align, (size + align - 1) / align * align);
+  if (!out && up >= size) {
+    p = align == 0 ? std::malloc(size == 0 ? 1 : size)
+                   : std::aligned_alloc(align, up / align * align);
   }
   out = out || p == nullptr;
   if (p == nullptr) {
@@ -388,32 +390,15 @@ Bytes limit_memory() {
 } // namespace
 
 // Every allocation goes through take(), the pool's chunks (plain or
-// aligned) and the plain map's nodes alike.
+// aligned) and the plain map's nodes alike. Only the throwing forms are
+// replaced: the standard library's nothrow, sized and array forms call
+// these.
 void *operator new(std::size_t size) { return take(size, 0); }
 void *operator new(std::size_t size, std::align_val_t align) {
   return take(size, static_cast<std::size_t>(align));
 }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
-}
-void *operator new(std::size_t size, std::align_val_t align,
-                   const std::nothrow_t &) noexcept {
-  try {
-    return ::operator new(size, align);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
-}
 void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 #else
@@ -451,6 +436,15 @@ int finish() {
                 e ? std::strerror(e) : "");
   }
   return 0;
+}
+
+// Ends the process once its output is flushed and its status known,
+// without taking the tally apart: the map's destructor would walk every
+// node, which for millions of sums costs more than building them, while
+// the run keeps all its memory. The system frees it whole, at once.
+[[noreturn]] void end(int status) {
+  std::cerr.flush();
+  std::_Exit(status);
 }
 
 } // namespace
@@ -548,8 +542,7 @@ int main(int argc, char **argv) {
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
-    return fail("out of memory after ", M.size(), " distinct sums", budget,
-                most);
+    end(fail("out of memory after ", M.size(), " distinct sums", budget, most));
   }
 
   errno = 0;
@@ -557,7 +550,7 @@ int main(int argc, char **argv) {
     for (auto e = M.begin(); e != M.end() && std::cout; ++e) {
       std::cout << e->first << ' ' << e->second << '\n';
     }
-    return finish();
+    end(finish());
   }
   // M holds at least the empty subset's sum, so it is never empty.
   const std::int64_t best =
@@ -570,5 +563,5 @@ int main(int argc, char **argv) {
       std::cout << e->first << ' ';
     }
   }
-  return finish();
+  end(finish());
 }
