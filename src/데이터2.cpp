@@ -438,6 +438,16 @@ int finish() {
   return 0;
 }
 
+// Writes a number and the character after it, as std::cout << v << after
+// would, without the stream's formatting for each: a report may hold
+// millions of sums.
+void put(std::int64_t v, char after) {
+  char text[21]; // 20 characters for -9223372036854775808
+  char *const last = std::to_chars(text, text + 20, v).ptr;
+  *last = after;
+  std::cout.write(text, last + 1 - text);
+}
+
 // Ends the process once its output is flushed and its status known,
 // without taking the tally apart: the map's destructor would walk every
 // node, which for millions of sums costs more than building them, while
@@ -548,7 +558,8 @@ int main(int argc, char **argv) {
   errno = 0;
   if (tally) { // every sum with its count, a line each
     for (auto e = M.begin(); e != M.end() && std::cout; ++e) {
-      std::cout << e->first << ' ' << e->second << '\n';
+      put(e->first, ' ');
+      put(e->second, '\n');
     }
     end(finish());
   }
@@ -557,10 +568,10 @@ int main(int argc, char **argv) {
       std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
         return a.second < b.second;
       })->second;
-  std::cout << best << '\n';
+  put(best, '\n');
   for (auto e = M.begin(); e != M.end() && std::cout; ++e) { // to a failure
     if (e->second == best) {
-      std::cout << e->first << ' ';
+      put(e->first, ' ');
     }
   }
   end(finish());
