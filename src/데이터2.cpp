@@ -390,15 +390,20 @@ Bytes limit_memory() {
 } // namespace
 
 // Every allocation goes through take(), the pool's chunks (plain or
-// aligned) and the plain map's nodes alike. Only the throwing forms are
-// replaced: the standard library's nothrow, sized and array forms call
-// these.
+// aligned) and the plain map's nodes alike. Only the throwing forms and
+// their deletes are replaced: the standard library's nothrow and array
+// forms call these.
 void *operator new(std::size_t size) { return take(size, 0); }
 void *operator new(std::size_t size, std::align_val_t align) {
   return take(size, static_cast<std::size_t>(align));
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+// GCC asks for the sized forms too, where the unsized are replaced.
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 #else
@@ -438,13 +443,13 @@ int finish() {
   return 0;
 }
 
-// Writes a number and the character after it, as std::cout << v << after
-// would, without the stream's formatting for each: a report may hold
-// millions of sums.
-void put(std::int64_t v, char after) {
+// Writes a number and then the one character of after, as std::cout << v
+// << after would, without the stream's formatting for each: a report may
+// hold millions of sums.
+void put(std::int64_t v, const char *after) {
   char text[21]; // 20 characters for -9223372036854775808
   char *const last = std::to_chars(text, text + 20, v).ptr;
-  *last = after;
+  *last = *after;
   std::cout.write(text, last + 1 - text);
 }
 
@@ -558,8 +563,8 @@ int main(int argc, char **argv) {
   errno = 0;
   if (tally) { // every sum with its count, a line each
     for (auto e = M.begin(); e != M.end() && std::cout; ++e) {
-      put(e->first, ' ');
-      put(e->second, '\n');
+      put(e->first, " ");
+      put(e->second, "\n");
     }
     end(finish());
   }
@@ -568,10 +573,10 @@ int main(int argc, char **argv) {
       std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
         return a.second < b.second;
       })->second;
-  put(best, '\n');
+  put(best, "\n");
   for (auto e = M.begin(); e != M.end() && std::cout; ++e) { // to a failure
     if (e->second == best) {
-      put(e->first, ' ');
+      put(e->first, " ");
     }
   }
   end(finish());
