@@ -399,7 +399,8 @@ void *operator new(std::size_t size, std::align_val_t align) {
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
-// GCC asks for the sized forms too, where the unsized are replaced.
+// The standard asks for the sized forms too where the unsized ones are
+// replaced (and GCC warns without them).
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
