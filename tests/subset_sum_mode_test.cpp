@@ -1258,8 +1258,10 @@ Ending traced(const std::string &input, const std::vector<std::string> &args,
 TEST(Program, EndsAtOnce) {
   // Once the output is written, the process ends: taking a tally of 65536
   // or 2^22 distinct sums apart would hand its memory back (munmap, brk)
-  // between the last write and the exit. (A coverage build writes its
-  // counts there, which hands nothing back.)
+  // between the last write and the exit: the pool's chunks, unmapped. (A
+  // build whose nodes come from the standard allocator would hand them to
+  // malloc, which keeps them: the test cannot tell there. A coverage build
+  // writes its counts there, which hands nothing back.)
   if (target.windows || target.wasm || *launcher != '\0' || target.bits32) {
     GTEST_SKIP() << "the system calls are traced on a native 64-bit program";
   }
