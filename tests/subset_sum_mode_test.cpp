@@ -8,8 +8,10 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -732,6 +734,22 @@ std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   return {bound, static_cast<std::uint64_t>(entry / 16 + 0.5) * 16};
 }
 
+// Checks the bytes that an out-of-memory message gives for the input's
+// bound, as this build's entry makes them: 32 bytes on a 32-bit machine,
+// else 48 from the pool or 64 from the standard allocator.
+void expect_about(const Result &r, const std::string &at32,
+                  const std::string &at48, const std::string &at64) {
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.err, m, std::regex(", about (.*)\n$")))
+      << r.err;
+  if (target.bits32) {
+    EXPECT_EQ(m[1], at32);
+  } else {
+    EXPECT_TRUE(m[1] == at48 || m[1] == at64)
+        << m[1] << ", not " << at48 << " (or " << at64 << ")";
+  }
+}
+
 // The line of /proc/self/cgroup for the v1 memory controller ("memory") or
 // for v2 (""): the path of this process's group; empty where there is none.
 std::string own_group(const std::string &controller) {
@@ -807,28 +825,56 @@ TEST(Program, OutOfMemoryIsReported) {
   }
   // An address-space limit far below the tally (about 192 MiB for 2^22
   // distinct sums) is then the budget, less what the program uses at its
-  // start (under 10 MiB), with no margin. The tally fills it to within a
-  // chunk of nodes (3 MiB) of this build's entries (48 bytes; 32 on a
-  // 32-bit machine, 64 where the standard allocator serves them). The
-  // input's bound is 2^n, or the span of its sums plus one where that is
-  // less.
+  // start (FOOTPRINT_MIB: 10 MiB, more under a sanitizer), with no margin. The
+  // tally fills it to within a chunk of nodes (3 MiB) of this build's entries
+  // (48 bytes; 32 on a 32-bit machine, 64 where the standard allocator serves
+  // them). The input's bound is 2^n, or the span of its sums plus one where
+  // that is less.
   std::vector<std::int64_t> around_zero{-(std::int64_t{1} << 20), 0};
   for (int i = 0; i < 20; ++i) {
     around_zero.push_back(std::int64_t{1} << i);
+  }
+  // 2^22 distinct sums over a span of 12582910: 2^n is the bound.
+  std::vector<std::int64_t> threes;
+  for (int i = 0; i < 22; ++i) {
+    threes.push_back(std::int64_t{3} << i);
   }
   const struct {
     const char *name;
     std::string input;
     std::uint64_t limit, bound;
+    const char *about[3]; // the bound's bytes at 32, 48 and 64 bytes a sum
     std::vector<std::string> args;
   } table[] = {
-      {"2^22 sums in 64 MiB", powers_of_two(22), 64 * MiB, 1 << 22, {}},
-      {"2^22 sums in 128 MiB", powers_of_two(22), 128 * MiB, 1 << 22, {}},
-      {"a span of 2^21 sums", input_of(around_zero), 64 * MiB, 1 << 21, {}},
+      {"2^22 sums in 64 MiB",
+       powers_of_two(22),
+       64 * MiB,
+       1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {}},
+      {"2^22 sums in 128 MiB",
+       powers_of_two(22),
+       128 * MiB,
+       1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {}},
+      {"a span of 2^21 sums",
+       input_of(around_zero),
+       64 * MiB,
+       1 << 21,
+       {"64.0 MiB", "96.0 MiB", "128.0 MiB"},
+       {}},
+      {"2^22 sums of 3 * 2^i, a span of 12582910",
+       input_of(threes),
+       64 * MiB,
+       1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {}},
       {"the whole tally of 2^22 sums in 64 MiB",
        powers_of_two(22),
        64 * MiB,
        1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
        {"--tally"}},
   };
   for (const auto &t : table) {
@@ -842,7 +888,8 @@ TEST(Program, OutOfMemoryIsReported) {
     const auto [bound, entry] = bound_and_entry(r);
     EXPECT_EQ(bound, t.bound);
     EXPECT_TRUE(entry == 32 || entry == 48 || entry == 64) << entry;
-    EXPECT_GT(budget, t.limit - 10 * MiB);
+    expect_about(r, t.about[0], t.about[1], t.about[2]);
+    EXPECT_GT(budget, t.limit - FOOTPRINT_MIB * MiB);
     EXPECT_LT(budget, t.limit);
     EXPECT_LE(sums * entry, budget + MiB / 10);
     EXPECT_LT(budget - std::min(budget, sums * entry), MiB * 7 / 2)
@@ -1060,7 +1107,7 @@ std::string no_views() {
 // the view's budget, or fits. The view hides the real cgroup, so the run
 // must fit in what the real one leaves. A copy, where named, runs in the
 // program's place.
-void expect_in_view(const View &v, const std::string &copy = "") {
+Result expect_in_view(const View &v, const std::string &copy = "") {
   SCOPED_TRACE(v.name);
   const int values = v.values ? v.values : v.budget.empty() ? 20 : 22;
   const std::uint64_t need = values >= 26
@@ -1068,7 +1115,7 @@ void expect_in_view(const View &v, const std::string &copy = "") {
                                  : (MiB << 6) + (std::uint64_t{54} << values);
   if (const std::string why = too_little(need); !why.empty()) {
     skip_part(v.name, why);
-    return;
+    return {};
   }
   Call c{powers_of_two(values)};
   c.address_space = RLIM_INFINITY; // none of the caller's
@@ -1082,6 +1129,7 @@ void expect_in_view(const View &v, const std::string &copy = "") {
   } else {
     expect_out_of_memory(r, v.budget);
   }
+  return r;
 }
 
 // What 64 MiB of room leaves for the tally: a 64th and 8 MiB less.
@@ -1096,6 +1144,9 @@ TEST(Program, MemoryBudget) {
   deep_v1["memory/memory.limit_in_bytes"] = "9223372036854771712"; // none
   std::map<std::string, std::string> over = v1("", leaving(0));
   over["memory/memory.limit_in_bytes"] = "50000000"; // lowered under its use
+  // memory.high binds below memory.max, on any machine.
+  std::map<std::string, std::string> high = v2("", leaving(MiB << 10));
+  high["memory.high"] = leaving(64 * MiB).limit;
   const View views[] = {
       {"64 MiB available", {}, meminfo("65536"), "", at_64},
       {"1 GiB available", {}, meminfo("1048576"), "", ""},
@@ -1125,6 +1176,8 @@ TEST(Program, MemoryBudget) {
        v2(service, leaving(64 * MiB)), "", "0::/" + service + "\n", at_64},
       {"own cgroup v1 among other controllers leaves 64 MiB", deep_v1, "",
        "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n", at_64},
+      {"cgroup v2 memory.high leaves 64 MiB, memory.max 1 GiB", high, "",
+       "0::/\n", at_64},
       {"cgroup v2 at its limit", v2("", leaving(0)), "", "0::/\n",
        " \\(0\\.0 MiB available\\)"},
       {"cgroup v1 above its limit", over, "", "4:memory:/\n",
@@ -1138,6 +1191,17 @@ TEST(Program, MemoryBudget) {
   };
   for (const View &v : views) {
     expect_in_view(v);
+  }
+  // Bytes under 1 MiB are given in KiB: 2^14 distinct sums, whatever the
+  // margin, where half a MiB is available.
+  const Result r = expect_in_view({"14 values in 512 KiB available",
+                                   {},
+                                   meminfo("512"),
+                                   "",
+                                   " \\(0\\.[0-9] MiB available\\)",
+                                   14});
+  if (r.status != -1) {
+    expect_about(r, "512.0 KiB", "768.0 KiB", "1.0 MiB");
   }
 }
 
@@ -1326,6 +1390,121 @@ TEST(Program, ClosedStandardStreams) {
                               ? "cannot read standard input: Invalid argument"
                               : "cannot read standard input: Bad file "
                                 "descriptor");
+}
+
+// The system calls that hand memory back to the system (munmap, brk,
+// madvise, mremap) that a run of the program makes after its last write to
+// standard output or error, and the one that ends it, as ptrace sees them;
+// standard input from a file, standard output to out. Status 124: it could
+// not be traced.
+struct Ending {
+  std::vector<long> calls;
+  int status = -1;
+  std::string err;
+};
+Ending traced(const std::string &input, const std::vector<std::string> &args,
+              const char *out, rlim_t address_space = 0) {
+  char in_path[] = "/tmp/subset-sum-mode-input-XXXXXX";
+  char err_path[] = "/tmp/subset-sum-mode-error-XXXXXX";
+  const int in = mkstemp(in_path), err = mkstemp(err_path);
+  Ending e;
+  if (in < 0 || err < 0 || !write_file(in_path, input)) {
+    ADD_FAILURE() << "cannot make files in /tmp: " << std::strerror(errno);
+    return e;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out, O_WRONLY);
+    if (o < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(125);
+    }
+    if (address_space != 0) {
+      const rlimit r{address_space, address_space};
+      setrlimit(RLIMIT_AS, &r);
+    }
+    std::vector<char *> argv{const_cast<char *>(program)};
+    for (const auto &a : args) {
+      argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+      _exit(124);
+    }
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0); // stopped at its start, if traced
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  for (int pass = 0; WIFSTOPPED(status); pass = 0) {
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info call{};
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) > 0 &&
+          call.op == PTRACE_SYSCALL_INFO_ENTRY) {
+        const auto fd = call.entry.args[0];
+        if ((call.entry.nr == SYS_write || call.entry.nr == SYS_writev) &&
+            (fd == 1 || fd == 2)) {
+          e.calls.clear();
+        } else if (call.entry.nr == SYS_munmap || call.entry.nr == SYS_brk ||
+                   call.entry.nr == SYS_madvise ||
+                   call.entry.nr == SYS_mremap ||
+                   call.entry.nr == SYS_exit_group) {
+          e.calls.push_back(static_cast<long>(call.entry.nr));
+        }
+      }
+    } else if (WSTOPSIG(status) != SIGTRAP) {
+      pass = WSTOPSIG(status); // a signal for the program
+    }
+    ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
+    waitpid(pid, &status, 0);
+  }
+  e.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::getline(std::ifstream(err_path), e.err, '\0');
+  for (const char *path : {in_path, err_path}) {
+    unlink(path);
+  }
+  close(in);
+  close(err);
+  return e;
+}
+
+TEST(Program, EndsAtOnce) {
+  // Once the output is written, the process ends: taking a tally of 65536
+  // or 2^22 distinct sums apart would hand its memory back (munmap, brk)
+  // between the last write and the exit: the pool's chunks, unmapped. (A
+  // build whose nodes come from the standard allocator would hand them to
+  // malloc, which keeps them: the test cannot tell there. A coverage build
+  // writes its counts there, which hands nothing back.)
+  if (target.windows || target.wasm || *launcher != '\0' || target.bits32) {
+    GTEST_SKIP() << "the system calls are traced on a native 64-bit program";
+  }
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    const char *out;
+    rlim_t address_space;
+    int status;
+  } table[] = {
+      {"report", {}, powers_of_two(16), "/dev/null", 0, 0},
+      {"tally", {"--tally"}, powers_of_two(16), "/dev/null", 0, 0},
+      {"write failure", {}, powers_of_two(16), "/dev/full", 0, 1},
+      {"out of memory", {}, powers_of_two(22), "/dev/null", 64 * MiB, 1},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (t.address_space != 0 && no_address_limits()) {
+      skip_part(t.name, no_address_limits());
+      continue;
+    }
+    const Ending e = traced(t.input, t.args, t.out, t.address_space);
+    if (e.status == 124) {
+      GTEST_SKIP() << "ptrace is not allowed here";
+    }
+    EXPECT_EQ(e.status, t.status) << e.err;
+    EXPECT_EQ(e.calls, std::vector<long>{SYS_exit_group});
+  }
 }
 
 // Whether a cgroup v2 group passes the memory controller on to its
