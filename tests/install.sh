@@ -22,10 +22,16 @@ text=$(MANWIDTH=80 man -l "$page" 2>&1)
 for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
   grep -qx "$section" <<<"$text" || fail "no section $section"
 done
-# The example shows the program's report as it comes, the prompt after it.
-example=$(grep -A2 -F '$ echo 3 1 2 3 | subset-sum-mode' <<<"$text" | sed 's/^ *//')
+# The examples show the program's report as it comes, the prompt after it,
+# and its tally.
+lines=$(sed 's/^ *//' <<<"$text")
+example=$(grep -A2 -Fx '$ echo 3 1 2 3 | subset-sum-mode' <<<"$lines")
 [[ $example == "\$ echo 3 1 2 3 | subset-sum-mode"$'\n'"${out%.}\$" ]] ||
   fail "the manual's example shows: $example"
+tally=$(printf '3 1 2 3' | "$prog" --tally)
+example=$(grep -A7 -Fx '$ echo 3 1 2 3 | subset-sum-mode --tally' <<<"$lines")
+[[ $example == "\$ echo 3 1 2 3 | subset-sum-mode --tally"$'\n'"$tally" ]] ||
+  fail "the manual's tally example shows: $example"
 # Paths, file names and the messages' prefix stay whole at any width: each
 # appears in the rendered text as often as in the page.
 names=$(sed 's/\\%//g; s/\\-/-/g' "$page" |
@@ -47,4 +53,4 @@ done
 xargs -d '\n' rm <"$build/install_manifest.txt"
 left=$(find "$prefix" ! -type d)
 [[ -z $left ]] || fail "left after removing what install_manifest.txt names: $left"
-echo "install: program and manual page in place, paths whole at 30 to 141 columns, and all gone again"
+echo "install: program and manual page in place, its examples as the program runs, paths whole at 30 to 141 columns, and all gone again"
