@@ -1562,8 +1562,8 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
   // What is written to a file on tmpfs is charged to the group and cannot be
   // reclaimed: counted against the room as the tally is, a report that
   // does not fit beside its tally ends with a message, and one that fits is
-  // written whole. 2^21 sums: 96 MiB of tally, a report of 15 MB, a tally
-  // of 19 MB; 2^20 sums: 48 MiB, 7 and 9 MB.
+  // written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a report
+  // of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -1583,7 +1583,9 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
       const std::string name = std::string(tally ? "--tally" : "report") +
                                " of 2^" + std::to_string(k) + " sums";
       SCOPED_TRACE(name);
-      const Cgroup g(group_folder(), 108 * MiB);
+      const Cgroup g(group_folder(),
+                     (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
+                         12 * MiB);
       ASSERT_TRUE(g.ok) << g.why;
       close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
       Call c{powers_of_two(k)};
@@ -1596,7 +1598,11 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
       std::ifstream in(file, std::ios::binary);
       const std::string out{std::istreambuf_iterator<char>(in), {}};
       unlink(file.c_str()); // its pages go with it
-      if (k == 21) {
+      if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
+        // Entries of 64 bytes (the standard allocator's): the tally alone
+        // outgrows the group.
+        expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+      } else if (k == 21) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
                          "Cannot allocate memory\n");
