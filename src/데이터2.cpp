@@ -392,8 +392,11 @@ void *take(std::size_t size, std::size_t align) {
   if (p == nullptr) {
     throw std::bad_alloc();
   }
-  mine += size;
-  taken += size;
+  // What the allocator takes for it: its header, rounded up to 16 bytes.
+  const std::uint64_t held =
+      (std::uint64_t{size} + sizeof(void *) + 15) / 16 * 16;
+  mine += held;
+  taken += held;
   return p;
 }
 

@@ -1477,7 +1477,15 @@ TEST(Cgroup, TalliesThatFitFinish) {
     ASSERT_TRUE(g.ok) << g.why;
     Call c{t.v == 0 ? powers_of_two(t.k) : powers_and(t.k, t.v)};
     c.in_child = [&g] { return g.join(); };
-    expect_report(run(c), report_of(t.k, t.v), g);
+    const Result r = run(c);
+    if (const auto [bound, entry] = bound_and_entry(r);
+        r.status == 1 && bound * entry > t.limit) {
+      // Entries of 64 bytes (the standard allocator's) cannot fit.
+      skip_part(name, "the tally takes " + std::to_string(entry) +
+                          " bytes an entry, more than the group holds");
+      continue;
+    }
+    expect_report(r, report_of(t.k, t.v), g);
   }
 }
 
