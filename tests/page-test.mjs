@@ -318,6 +318,16 @@ async function test(page, capped, shots) {
     expect(`every control is named: ${controls.map((n) => `${n.role.value} "${n.name?.value}"`).join(', ')}`,
       controls.length >= 6 && unnamed.length === 0, show(unnamed));
 
+    // The whole page, as a picture.
+    const shot = async (name, width) => {
+      const tall = await tab.eval('document.documentElement.scrollHeight');
+      const {data} = await tab.send('Page.captureScreenshot', {format: 'png', captureBeyondViewport: true,
+        clip: {x: 0, y: 0, width, height: tall, scale: 1}});
+      const file = join(shots, `page-${name}.png`);
+      writeFileSync(file, Buffer.from(data, 'base64'));
+      console.log(`screenshot: ${file}`);
+    };
+
     // The distribution, drawn at once after a short run: a bar a sum, the
     // tops marked, the axes named, a sentence for it, and Save the tally
     // giving the whole tally, against the subset sums counted here.
@@ -365,6 +375,7 @@ async function test(page, capped, shots) {
       bins.alt.includes('for all 12,288 distinct sums from 0 to 12287. It is drawn in 1,000 bins of about 12 sums each') &&
       bins.alt.includes('reached by 4,096 sums (4096, 4097,') && show(bins.names) === '["sum (in bins)","count"]' &&
       bins.label === 'top: 4,096 sums (count 2)', show(bins));
+    await shot('desktop-bins', 1024);
     // After a long run, on request, and a run with --tally can be stopped.
     await tab.eval('chartAtOnce = 0');
     await tab.run('2 -1 -1');
@@ -454,12 +465,7 @@ async function test(page, capped, shots) {
       expect(`${name}, ${width} px wide: nothing wider than the screen`, wide <= 0, `${wide} px too wide`);
       const failure = await tab.eval('document.getElementById("failure").textContent');
       expect(`${name}: no failure of the page`, failure === '', failure);
-      const tall = await tab.eval('document.documentElement.scrollHeight');
-      const {data} = await tab.send('Page.captureScreenshot', {format: 'png', captureBeyondViewport: true,
-        clip: {x: 0, y: 0, width, height: tall, scale: 1}});
-      const file = join(shots, `page-${name}.png`);
-      writeFileSync(file, Buffer.from(data, 'base64'));
-      console.log(`screenshot: ${file}`);
+      await shot(name, width);
     }
 
     expect('no error or warning on the console', tab.problems.length === 0, show(tab.problems));
