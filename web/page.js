@@ -144,20 +144,6 @@ function shownText(out) {
   return new TextDecoder().decode(head);
 }
 
-// Says on the page that the page itself failed, and makes it usable again.
-function pageFailed(error) {
-  const failure = $('failure');
-  failure.textContent = `The page failed: ${String(error?.stack ?? error).replace(/\.$/, '')}. Reload it to go on.`;
-  failure.hidden = false;
-  if (worker) {
-    worker.terminate();
-    worker = null;
-  }
-  busy(false);
-}
-window.addEventListener('error', (event) => pageFailed(event.error ?? event.message));
-window.addEventListener('unhandledrejection', (event) => pageFailed(event.reason));
-
 // The distribution: the program again with --tally on the run's input, at
 // once where the run was short, else when asked; then the chart (chart.js).
 const draw = $('draw');
@@ -255,6 +241,21 @@ new ResizeObserver(() => {
   });
 }).observe(chartBox);
 
+// Says on the page that the page itself failed, and makes it usable again.
+function pageFailed(error) {
+  const failure = $('failure');
+  failure.textContent = `The page failed: ${String(error?.stack ?? error).replace(/\.$/, '')}. Reload it to go on.`;
+  failure.hidden = false;
+  if (worker) {
+    worker.terminate();
+    worker = null;
+  }
+  busy(false);
+  stopDrawing();
+}
+window.addEventListener('error', (event) => pageFailed(event.error ?? event.message));
+window.addEventListener('unhandledrejection', (event) => pageFailed(event.reason));
+
 form.addEventListener('submit', (event) => {
   event.preventDefault();
   if (worker) {
@@ -315,8 +316,12 @@ $('copy').addEventListener('click', async () => {
   try {
     await navigator.clipboard.writeText(whole);
   } catch {
-    output.select(); // where the clipboard API is not allowed
+    output.select(); // where the clipboard API is not allowed: what is shown
     document.execCommand('copy');
+    if (whole !== output.value) {
+      copied.textContent = 'Copied what is shown; Save as file keeps all of it.';
+      return;
+    }
   }
   copied.textContent = 'Copied.';
 });
