@@ -394,7 +394,7 @@ async function test(page, capped, shots) {
       three.bars + three.tops === 3 && three.tops === 1 && three.circles === 1 && three.label === 'top: -1 (count 2)' &&
       three.ticks === 3 + 3 && negatives === '-2 1\n-1 2\n0 1\n',
       show([three, negatives]));
-    await tab.run(`29 ${Array.from({length: 29}, (_, i) => i + 1).join(' ')}`, 120000).catch(() => {});
+    await tab.run(`27 ${Array.from({length: 27}, (_, i) => i + 1).join(' ')}`); // seconds, and as long again with --tally
     await tab.eval('document.getElementById("draw").click()');
     await tab.until('document.getElementById("draw").textContent === "Stop drawing"', 5000, 'drawing');
     await tab.eval('document.getElementById("draw").click()');
