@@ -376,6 +376,14 @@ async function test(page, capped, shots) {
       bins.alt.includes('reached by 4,096 sums (4096, 4097,') && show(bins.names) === '["sum (in bins)","count"]' &&
       bins.label === 'top: 4,096 sums (count 2)', show(bins));
     await shot('desktop-bins', 1024);
+    // The 64-bit extremes: the sums said exactly, not as rounded numbers.
+    await tab.run('2 9223372036854775807 -9223372036854775808');
+    await tab.until(drawn, 30000, 'drawn');
+    const extremes = await chart();
+    expect('the 64-bit extremes: the four sums said exactly', extremes.bars + extremes.tops === 4 &&
+      extremes.alt.includes('for all 4 distinct sums from -9223372036854775808 to 9223372036854775807. ' +
+        'The largest count, 1, is reached by every one of them (-9223372036854775808, -1, 0, 9223372036854775807)'),
+      show(extremes));
     // After a long run, on request, and a run with --tally can be stopped.
     await tab.eval('chartAtOnce = 0');
     await tab.run('2 -1 -1');
