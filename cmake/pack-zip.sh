@@ -5,9 +5,14 @@
 # every time DATE (seconds since 1970) in UTC, no owners or other extra
 # fields. FOLDER is left as it is; an empty FOLDER is refused.
 set -eu
+# shellcheck source=cmake/pack-tree.sh
+. "$(dirname "$0")/pack-tree.sh" # scratch, fix
 folder=$1
 zip=$2
 date=$3
+# Names that find would take for options.
+case $folder in -*) folder=./$folder ;; esac
+case $zip in -*) zip=./$zip ;; esac
 case $date in '' | *[!0-9]*)
   echo "pack-zip.sh: the date \"$date\" is not seconds since 1970" >&2
   exit 1
@@ -17,11 +22,13 @@ if [ -z "$(find "$folder" -mindepth 1 ! -type d | head -n 1)" ]; then
   echo "pack-zip.sh: $folder holds no files: no ZIP made" >&2
   exit 1
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch
 name=$(basename "$folder")
-cp -R "$folder" "$work/$name"
-chmod -R u+rwX,go=u-w "$work/$name"
-find "$work/$name" -exec touch -h -d "@$date" {} +
-(cd "$work" && find "$name" | LC_ALL=C sort | TZ=UTC0 zip -X -q -9 -@ out.zip)
+mkdir "$work/tree"
+cp -R "$folder" "$work/tree/$name"
+fix "$work/tree/$name" "$date"
+# The list first: a pipe from find would take the last command's status.
+(cd "$work/tree" && find "./$name" >"$work/found")
+sed 's|^\./||' "$work/found" | LC_ALL=C sort >"$work/names"
+(cd "$work/tree" && TZ=UTC0 zip -X -q -9 -@ "$work/out.zip" <"$work/names")
 mv "$work/out.zip" "$zip"

@@ -17,6 +17,7 @@ elseif(DEFINED PACKAGES)
 else()
   set(packages ${CPACK_SUBSET_SUM_MODE_PACKAGES})
 endif()
+list(REMOVE_DUPLICATES packages) # each packed once
 foreach(package IN LISTS packages)
   if(NOT package IN_LIST offered)
     string(REPLACE ";" ", " offered "${offered}")

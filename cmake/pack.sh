@@ -12,6 +12,8 @@ export LC_ALL=C TZ=UTC0
 out=$1
 shift
 here=$(dirname "$0")
+# shellcheck source=cmake/pack-tree.sh
+. "$here/pack-tree.sh" # scratch, fix
 date=$SOURCE_DATE_EPOCH
 name=$PACK_NAME
 version=$PACK_VERSION
@@ -31,15 +33,15 @@ for package; do
   zip) need zip zip zip ;;
   esac
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch
 
-# fix TREE: modes as above, whatever the umask.
-fix() { chmod -R u+rwX,go=u-w "$1"; }
-# tgz TARBALL DIR ENTRY...: the ENTRYs of DIR, with all they hold.
+# tgz TARBALL DIR ENTRY...: the ENTRYs of DIR, with all they hold (tar
+# first, then gzip: a pipe would take gzip's status only).
 tgz() {
   (cd "$2" && shift 2 && tar --sort=name --format=gnu \
-    --owner=root:0 --group=root:0 --mtime="@$date" -cf - "$@") | gzip -9n >"$1"
+    --owner=root:0 --group=root:0 --mtime="@$date" -cf "$work/archive.tar" "$@")
+  gzip -9n <"$work/archive.tar" >"$1"
+  rm "$work/archive.tar"
 }
 
 if [ "$1" = source ]; then
@@ -62,13 +64,14 @@ if [ "$1" = source ]; then
   fi
   tree=$work/source/$PACK_SOURCE_FILE_NAME
   mkdir -p "$tree"
-  # Tracked files deleted from the work tree are left out.
+  # Tracked files deleted from the work tree are left out; a file that
+  # cannot be copied stops the packing (status 255 stops xargs).
   # shellcheck disable=SC2016 # expanded by that shell
   (cd "$src" && xargs -0 sh -c 'for f; do
-    if [ -e "$f" ] || [ -L "$f" ]; then cp -P --parents "$f" "$0"; fi
-  done' "$tree" <"$work/files")
+    if [ -e "$f" ] || [ -L "$f" ]; then cp -P --parents "$f" "$0" || exit 255; fi
+  done' "$tree" <"$work/files") || fail "cannot copy every file of $src: no source tarball"
   [ -n "$(find "$tree" ! -type d | head -n 1)" ] || fail "no files in $src"
-  fix "$tree"
+  fix "$tree" "$date"
   tgz "$out/$PACK_SOURCE_FILE_NAME.tar.gz" "$work/source" "$PACK_SOURCE_FILE_NAME"
   exit 0
 fi
@@ -81,7 +84,6 @@ if [ -f "$stage/$name.exe" ]; then
 else
   "$PACK_STRIP" --remove-section=.comment --remove-section=.note "$stage/bin/$name"
 fi
-fix "$stage"
 
 # usr PACKAGE: the install tree under PACKAGE's usr, its manual pages gzipped.
 usr() {
@@ -155,8 +157,10 @@ for package in "$@"; do
     if [ "${PACK_SHLIBDEPS-}" = ON ]; then
       mkdir -p "$work/shlibdeps/debian"
       : >"$work/shlibdeps/debian/control"
-      depends=$(cd "$work/shlibdeps" && dpkg-shlibdeps -O "$root/usr/bin/$name" |
-        sed -n 's/^shlibs:Depends=//p')
+      (cd "$work/shlibdeps" && dpkg-shlibdeps -O "$root/usr/bin/$name") >"$work/shlibs" ||
+        fail "dpkg-shlibdeps could not find the libraries of $name: no .deb"
+      depends=$(sed -n 's/^shlibs:Depends=//p' "$work/shlibs")
+      [ -n "$depends" ] || fail "dpkg-shlibdeps names no library of $name: no .deb"
     fi
     # KiB of each file, rounded up, and one for every other entry, as
     # dpkg-gencontrol counts (not the file system's directory sizes).
@@ -176,18 +180,19 @@ for package in "$@"; do
       echo "Installed-Size: $size"
     } >"$root/DEBIAN/control"
     (cd "$root" && find usr -type f | sort | xargs md5sum) >"$root/DEBIAN/md5sums"
-    fix "$root"
-    chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+    fix "$root" "$date"
     dpkg-deb --root-owner-group -Zgzip -z9 --build "$root" \
       "$out/${name}_${version}_$PACK_DEB_ARCH.deb" >/dev/null
     ;;
   rpm)
+    # The spec names $work: rpmbuild would split it at spaces and expand
+    # macros (%{...}, %(...), %name) in it.
+    case $work in *[[:space:]%]*) fail "rpmbuild cannot work under $work: set TMPDIR to a path without spaces or %" ;; esac
     usr rpm
     licenses=$work/rpm/usr/share/licenses/$name
     mkdir -p "$licenses"
     cp "$PACK_SOURCE_DIR/LICENSE" "$licenses/"
-    fix "$work/rpm"
-    case $work in *[[:space:]]*) fail "rpmbuild cannot work under $work: set TMPDIR to a path without spaces" ;; esac
+    fix "$work/rpm" "$date"
     {
       cat <<END
 Name: $name
@@ -236,7 +241,7 @@ END
     mkdir -p "$work/tgz"
     cp -R "$stage" "$top"
     cp "$PACK_SOURCE_DIR/LICENSE" "$PACK_SOURCE_DIR/README.md" "$top/"
-    fix "$top"
+    fix "$top" "$date"
     # The folder's entries, not the folder itself.
     (cd "$work/tgz" && tgz "$out/$PACK_FILE_NAME.tar.gz" . "$PACK_FILE_NAME"/*)
     ;;

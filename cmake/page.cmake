@@ -15,6 +15,7 @@ add_custom_command(OUTPUT ${page_zip}
   COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/pack-zip.sh ${page_dir} ${page_zip}
     ${SOURCE_DATE_EPOCH}
   DEPENDS subset-sum-mode ${page_files} ${CMAKE_SOURCE_DIR}/cmake/pack-zip.sh
+    ${CMAKE_SOURCE_DIR}/cmake/pack-tree.sh
   COMMENT "The page's folder and ${page_name}.zip"
   VERBATIM)
 add_custom_target(page ALL DEPENDS ${page_zip})

@@ -18,7 +18,21 @@
 #   later      the .deb and .rpm built again a minute later, in another
 #              build directory;
 #   noexec     the install and package tests of build/default (made by
-#              the default workflow) with TMPDIR on a noexec file system.
+#              the default workflow) with TMPDIR on a noexec file system;
+#   ahead      CHANGELOG.md's newest entry dated a day ahead: every file of
+#              the .deb and .rpm is dated at it exactly;
+#   setgid     packed under a setgid TMPDIR (mode 2777);
+#   shlibdeps  a program linked against a libstdc++.so.6 that no package
+#              owns: dpkg-shlibdeps fails, and so does the .deb;
+#   tar        a tar that fails: no tarball;
+#   unreadable user nobody's clone with a tracked file it cannot read: no
+#              source tarball;
+#   signals    packing ended by SIGINT, SIGTERM or SIGHUP leaves nothing in
+#              TMPDIR;
+#   odd-names  pack-zip.sh of a folder named -NAME; a TMPDIR with %{
+#              refused for the RPM; a package named twice packed once;
+#   no-rows    tests/package-lines.sh fails when BUILDING.md's table gives
+#              it no row.
 # Run as root (user nobody, mounts). Needs what tests/pack-all.sh needs,
 # and reprotest, disorderfs and faketime for reprotest.
 set -euo pipefail
@@ -45,6 +59,42 @@ same() { # DIR: its packages are root's, byte for byte
   for p in "$packs"/root-out/*; do
     cmp "$p" "$1/$(basename "$p")"
   done
+}
+# refused LOG WHY CPACK-ARGS...: cpack in root's default build fails,
+# saying WHY, and makes no package.
+refused() {
+  local log=$1 why=$2 out
+  out=$(mktemp -d "$packs/refused.XXXXXX")
+  if (cd "$packs/root/build/default" && cpack "${@:3}" -B "$out" >"$log" 2>&1); then
+    fail "cpack ${*:3} passed: $(cat "$log")"
+  fi
+  grep -qF -- "$why" "$log" || { cat "$log"; fail "cpack ${*:3} failed, but not saying: $why"; }
+  [[ -z $(find "$out" -maxdepth 1 -type f) ]] || fail "cpack ${*:3} failed, yet made $(ls "$out")"
+}
+# dated DATE PACKAGES: in a clone whose newest CHANGELOG.md entry is then
+# dated DATE (YYYY-MM-DD HH:MM, UTC) after a first build, the next build
+# dates the manual page so, and every file of the PACKAGES (deb, or deb;rpm)
+# at DATE exactly.
+dated() {
+  local when times
+  when=$(date -u -d "$1" +%s)
+  [[ -d $packs/dated ]] || (unset SOURCE_DATE_EPOCH && git clone -q "$packs/repo.git" "$packs/dated" &&
+    cd "$packs/dated" && cmake --preset default -DBUILD_TESTING=OFF >/dev/null &&
+    cmake --build --preset default >/dev/null)
+  (unset SOURCE_DATE_EPOCH && cd "$packs/dated" &&
+    sed -i "0,/^## $version (.*)$/s//## $version ($1 UTC)/" CHANGELOG.md &&
+    cmake --build --preset default >/dev/null &&
+    cd build/default && cpack -D PACKAGES="$2" >/dev/null)
+  grep -q "^\.TH SUBSET-SUM-MODE 1 ${1% *} " "$packs/dated/build/default/subset-sum-mode.1" ||
+    fail "the manual page is not dated ${1% *}"
+  dpkg-deb --fsys-tarfile "$packs/dated/build/default/$deb" >"$packs/dated-data.tar"
+  dpkg-deb --ctrl-tarfile "$packs/dated/build/default/$deb" >"$packs/dated-control.tar"
+  times=$(cat <(TZ=UTC0 tar -tv --full-time -f "$packs/dated-data.tar") \
+    <(TZ=UTC0 tar -tv --full-time -f "$packs/dated-control.tar") | awk '{ print $4 " " $5 }')
+  [[ $(LC_ALL=C sort -u <<<"$times") == "$1:00" ]] || fail "the .deb's file times: $(LC_ALL=C sort -u <<<"$times")"
+  [[ $2 == *rpm* ]] || return 0
+  times=$(rpm -qp --qf '[%{FILEMTIMES}\n]' "$packs/dated/build/default/$rpm" | LC_ALL=C sort -u)
+  [[ $times == "$when" ]] || fail "the .rpm's file times: $times, not $when"
 }
 
 for group; do
@@ -102,17 +152,136 @@ for group; do
     echo "cmake --workflow --preset default under '$spaced': passes; its .deb and .rpm are root's"
     ;;
   changelog)
-    git clone -q "$packs/repo.git" "$packs/changelog"
-    (unset SOURCE_DATE_EPOCH && cd "$packs/changelog" &&
-      cmake --preset default -DBUILD_TESTING=OFF >/dev/null &&
-      cmake --build --preset default >/dev/null &&
-      sed -i "0,/^## $version (.*)$/s//## $version (2026-01-02 03:04 UTC)/" CHANGELOG.md &&
-      cmake --build --preset default >/dev/null &&
-      cd build/default && cpack -D PACKAGES=deb >/dev/null &&
-      grep -q '^\.TH SUBSET-SUM-MODE 1 2026-01-02 ' subset-sum-mode.1 &&
-      times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC0 tar -tv --full-time | awk '{ print $4 " " $5 }' | LC_ALL=C sort -u) &&
-      { [[ $times == "2026-01-02 03:04:00" ]] || fail "file times after the edit: $times"; })
+    dated "2026-01-02 03:04" deb
     echo "an edited CHANGELOG.md date reaches the manual page and the package's files at the next build"
+    ;;
+  ahead)
+    # A release prepared for tomorrow: dpkg-deb and rpmbuild only clamp
+    # times later than SOURCE_DATE_EPOCH.
+    ahead=$(date -u -d '+1 day' '+%Y-%m-%d %H:%M')
+    dated "$ahead" "deb;rpm"
+    echo "CHANGELOG.md's newest entry dated $ahead UTC, a day ahead: every file of the .deb and the .rpm is dated at it"
+    ;;
+  setgid)
+    # Folders made in it would take its setgid bit.
+    reference
+    mkdir -m 2777 "$packs/setgid-tmp"
+    for b in default static-x86_64 windows-x64; do
+      (cd "$packs/root/build/$b" && TMPDIR=$packs/setgid-tmp cpack -B "$packs/setgid-out/$b" >/dev/null)
+    done
+    (cd "$packs/root/build/default" && TMPDIR=$packs/setgid-tmp \
+      cpack --config CPackSourceConfig.cmake -B "$packs/setgid-out/default" >/dev/null)
+    mkdir "$packs/setgid"
+    cp "$packs"/setgid-out/*/*.{deb,rpm,tar.gz,zip} "$packs/setgid/"
+    same "$packs/setgid"
+    [[ -z $(ls -A "$packs/setgid-tmp") ]] || fail "left in TMPDIR: $(ls -A "$packs/setgid-tmp")"
+    echo "packed under a setgid TMPDIR (mode 2777): the same as root's"
+    ;;
+  shlibdeps)
+    # A library that no package owns gives dpkg-shlibdeps nothing to depend on.
+    git clone -q "$packs/repo.git" "$packs/shlibdeps"
+    mkdir "$packs/lib"
+    cp "$(g++ -print-file-name=libstdc++.so.6)" "$packs/lib/"
+    cmake -S "$packs/shlibdeps" -B "$packs/shlibdeps/build" -DBUILD_TESTING=OFF \
+      -DCMAKE_EXE_LINKER_FLAGS="-Wl,-rpath,$packs/lib" >/dev/null
+    cmake --build "$packs/shlibdeps/build" >/dev/null
+    ldd "$packs/shlibdeps/build/subset-sum-mode" | grep -q "$packs/lib/libstdc++" ||
+      fail "the program does not load $packs/lib/libstdc++.so.6"
+    if (cd "$packs/shlibdeps/build" && cpack -D PACKAGES=deb >"$packs/shlibdeps.log" 2>&1); then
+      fail "a .deb without its libraries was made: $(cat "$packs/shlibdeps.log")"
+    fi
+    grep -q 'dpkg-shlibdeps could not find the libraries' "$packs/shlibdeps.log" ||
+      { cat "$packs/shlibdeps.log"; exit 1; }
+    [[ ! -e $packs/shlibdeps/build/$deb ]] || fail "a .deb was left: $deb"
+    echo "a program whose libstdc++.so.6 no package owns: dpkg-shlibdeps fails, and no .deb is made"
+    ;;
+  tar)
+    # GNU tar's status when it could not read a file, after its message.
+    reference
+    mkdir "$packs/bad-tar"
+    printf '#!/bin/sh\necho "tar: a file: Cannot open: Permission denied" >&2\nexit 2\n' >"$packs/bad-tar/tar"
+    chmod 755 "$packs/bad-tar/tar"
+    for b in static-x86_64 source; do
+      args=() dir=$b
+      [[ $b != source ]] || args=(--config CPackSourceConfig.cmake) dir=default
+      if (cd "$packs/root/build/$dir" &&
+        PATH=$packs/bad-tar:$PATH cpack "${args[@]}" -B "$packs/tar-$b" >"$packs/tar.log" 2>&1); then
+        fail "the $b tarball was made though tar failed: $(cat "$packs/tar.log")"
+      fi
+      grep -q 'Cannot open' "$packs/tar.log" || { cat "$packs/tar.log"; exit 1; }
+      [[ -z $(find "$packs/tar-$b" -maxdepth 1 -name '*.tar.gz') ]] || fail "a $b tarball was left"
+    done
+    echo "a failing tar: no static or source tarball"
+    ;;
+  unreadable)
+    # A tracked file that the packer cannot read, as user nobody in its
+    # own clone (root reads any file).
+    mkdir "$packs/unreadable"
+    cp -r "$packs/repo.git" "$packs/unreadable/"
+    chown -R nobody:nogroup "$packs/unreadable"
+    if runuser -u nobody -- env HOME="$packs/unreadable" bash -euo pipefail -c '
+      cd "$1" && git clone -q repo.git src && cd src && chmod 000 .ci/run &&
+        cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null &&
+        cd build && cpack --config CPackSourceConfig.cmake
+    ' _ "$packs/unreadable" >"$packs/unreadable.log" 2>&1; then
+      fail "a source tarball without .ci/run was made: $(cat "$packs/unreadable.log")"
+    fi
+    grep -q "cannot copy every file" "$packs/unreadable.log" || { cat "$packs/unreadable.log"; exit 1; }
+    [[ -z $(find "$packs/unreadable/src/build" -maxdepth 1 -name '*.tar.gz') ]] ||
+      fail "a source tarball was left"
+    echo "a tracked file that user nobody cannot read stops the source tarball: $(grep -m1 'Permission denied' "$packs/unreadable.log")"
+    ;;
+  signals)
+    # Each signal to cpack's process group, as a terminal sends them,
+    # once the staging folder is there; three times, as the signal meets
+    # the packing at other steps.
+    reference
+    for try in INT-1 TERM-1 HUP-1 INT-2 TERM-2 HUP-2 INT-3 TERM-3 HUP-3; do
+      signal=${try%-*} tmp=$packs/signal-$try
+      mkdir "$tmp"
+      set -m
+      (cd "$packs/root/build/default" && TMPDIR=$tmp exec cpack -B "$tmp.out" >/dev/null 2>&1) &
+      set +m
+      group=$!
+      for ((k = 0; k < 1000; ++k)); do
+        [[ -z $(ls -A "$tmp") ]] || break
+        sleep 0.01
+      done
+      [[ -n $(ls -A "$tmp") ]] || fail "packing made no staging folder in $tmp"
+      kill -s "$signal" -- "-$group"
+      if { wait "$group"; } 2>/dev/null; then fail "packing was not ended by SIG$signal"; fi
+      while kill -0 -- "-$group" 2>/dev/null; do sleep 0.1; done
+      [[ -z $(ls -A "$tmp") ]] || fail "SIG$signal left in TMPDIR: $(cd "$tmp" && find . | head -n 20)"
+    done
+    echo "packing ended by SIGINT, SIGTERM and SIGHUP, three times each, leaves nothing in TMPDIR"
+    ;;
+  odd-names)
+    reference
+    # A folder named as an option.
+    mkdir -p "$packs/odd/-web/sub"
+    echo page >"$packs/odd/-web/sub/index.html"
+    (cd "$packs/odd" && sh "$OLDPWD/cmake/pack-zip.sh" -web -web.zip 0)
+    [[ $(unzip -Z1 "$packs/odd/-web.zip") == "$(printf '%s\n' -web/ -web/sub/ -web/sub/index.html)" ]] ||
+      fail "the ZIP of -web holds: $(unzip -Z1 "$packs/odd/-web.zip")"
+    # rpmbuild would expand macros in a TMPDIR's name, as it splits it at spaces.
+    mkdir "$packs/odd/a%{name}b"
+    TMPDIR="$packs/odd/a%{name}b" refused "$packs/odd.log" "set TMPDIR to a path without spaces or %" -D PACKAGES=rpm
+    # A package named twice is packed once.
+    (cd "$packs/root/build/default" && cpack -D "PACKAGES=deb;rpm;deb" -B "$packs/odd/twice" >/dev/null)
+    for p in "$deb" "$rpm"; do
+      cmp "$packs/odd/twice/$p" "$packs/root-out/$p"
+    done
+    echo "pack-zip.sh packs a folder named -web; a TMPDIR with %{ is refused for the RPM; PACKAGES=deb;rpm;deb packs each once, as root's"
+    ;;
+  no-rows)
+    # A changed header: its rows are not read, and nothing is tried.
+    git clone -q "$packs/repo.git" "$packs/rows"
+    sed -i 's/^| target | build | tested |/| target | build | tests |/' "$packs/rows/BUILDING.md"
+    if "$packs/rows/tests/package-lines.sh" >"$packs/rows.log" 2>&1; then
+      fail "tests/package-lines.sh passed on a table it read no row of: $(cat "$packs/rows.log")"
+    fi
+    grep -q 'no row' "$packs/rows.log" || { cat "$packs/rows.log"; exit 1; }
+    echo "tests/package-lines.sh fails when it reads no row of BUILDING.md's table: $(tail -1 "$packs/rows.log")"
     ;;
   bad-date)
     reference

@@ -18,7 +18,7 @@ git clone -q "$top" "$work/clone"
 
 # The table's rows: | target | `PRESET` | tested | package | packages |,
 # the packages as `BUILD`, then optionally test: `TEST`.
-declare -A build test tested
+declare -A build=() test=() tested=()
 while IFS='|' read -r _ _ name tests _ need _; do
   [[ $name =~ ^\ \`([a-z0-9_-]+)\`\ $ ]] || continue
   name=${BASH_REMATCH[1]}
@@ -33,6 +33,10 @@ while IFS='|' read -r _ _ name tests _ need _; do
     tested[$name]=${BASH_REMATCH[1]}
   fi
 done < <(sed -n '/^| target | build | tested |/,/^$/p' "$top/BUILDING.md")
+((${#build[@]})) || {
+  echo "BUILDING.md: no row of its package table read (its header must begin | target | build | tested |)" >&2
+  exit 1
+}
 presets=("$@")
 ((${#presets[@]})) || presets=("${!build[@]}")
 for name in "${presets[@]}"; do

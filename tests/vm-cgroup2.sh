@@ -9,7 +9,8 @@
 # VM_SUITES chooses) is fetched once into DIR/kernel, from the system's APT
 # sources or, where they do not serve it, from Debian's archive by an APT
 # setup of the script's own in DIR/apt.
-# VM_TIMEOUT (seconds, default 900) ends a machine that does not power off.
+# VM_TIMEOUT (seconds, default 900) ends a machine that does not power off;
+# VM_APPEND adds kernel parameters.
 set -euo pipefail
 [[ $# == 2 || $# == 3 ]] || { echo "usage: $0 DIR PROGRAM [TESTS]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -142,7 +143,7 @@ for suite in ${VM_SUITES:-bookworm trixie}; do
     -display none -monitor none -serial stdio -nic none -no-reboot \
     -kernel "$kernel/vmlinuz" -initrd "$dir/initramfs.cpio.gz" \
     -drive file="$dir/disk.img",format=raw,if=virtio \
-    -append "console=ttyS0 quiet loglevel=1 panic=-1 systemd.unified_cgroup_hierarchy=1 cgroup_no_v1=all" \
+    -append "console=ttyS0 quiet loglevel=1 panic=-1 systemd.unified_cgroup_hierarchy=1 cgroup_no_v1=all${VM_APPEND:+ $VM_APPEND}" \
     </dev/null | sed -u 's/\r$//' | tee "$log" | sed -u -n '/^== vm: /,$p' || status=$?
   echo "$suite: the virtual machine ran $(($(date +%s) - started)) s"
   if ((status == 124)); then

@@ -23,7 +23,7 @@ mount -t ext4 /dev/vda /disk || echo "== vm: no disk at /disk"
 cg=/sys/fs/cgroup
 echo +memory >$cg/cgroup.subtree_control
 deadline=90 # seconds of a run; alone in 256 MiB one takes about 15 s here
-failed=0 tried=0
+failed=0 tried=0 cases=0
 
 kernel=$(uname -r) # named in each row: the table is read beside other kernels
 echo "== vm: $kernel, $(grep -c '^processor' /proc/cpuinfo) processors, $(($(sed -n 's/^MemTotal: *\([0-9]*\) kB$/\1/p' /proc/meminfo) / 1024)) MiB, no swap"
@@ -40,8 +40,12 @@ group() {
   [ -z "$3" ] || echo "$3" >"$1/memory.high"
 }
 
-# event GROUP KEY: a count of GROUP's memory.events.
-event() { sed -n "s/^$2 //p" "$1/memory.events"; }
+# event GROUP KEY: a count of GROUP's memory.events ("-" if it has none).
+event() { sed -n "s/^$2 //p" "$1/memory.events" 2>/dev/null | grep . || echo -; }
+# peak GROUP: GROUP's memory.peak in MiB ("-" if it has none).
+peak() {
+  p=$(cat "$1/memory.peak" 2>/dev/null) && [ -n "$p" ] && echo $((p >> 20)) || echo -
+}
 
 # try NAME RUNS RUN-GROUP EVENTS-GROUP: RUNS runs on 27 powers of two (6 GiB
 # of tally), started a quarter second apart in RUN-GROUP, and a row of the
@@ -93,9 +97,22 @@ try() {
   [ $result = pass ] || failed=$((failed + 1))
   row "$kernel" "$name" "$runs" "$messages" "$finished" "$kills" "$late" "$other" \
     "$(event "$events" oom)" "$(event "$events" oom_kill)" "$machine_kills" \
-    "$(event "$events" max)" "$(($(cat "$events/memory.peak") >> 20))" \
-    "$seconds" "$result"
+    "$(event "$events" max)" "$(peak "$events")" "$seconds" "$result"
   echo "$detail" | sed 1d >>/runs/details
+}
+
+# case STATUS NAME RUNS RUN-GROUP EVENTS-GROUP: counts the case and tries
+# it where its groups were made (STATUS 0); a case whose groups could not be
+# made is a failed row, never left out.
+case_() {
+  cases=$((cases + 1))
+  if [ "$1" = 0 ]; then
+    shift
+    try "$@"
+  else
+    row "$kernel" "$2" "$3" - - - - - - - - - - - "NOT TRIED"
+    failed=$((failed + 1))
+  fi
 }
 
 mkdir /runs
@@ -105,14 +122,19 @@ row() {
 }
 row kernel case runs messages finished kills late other oom oom_kill "machine kills" "max ev" "peak MiB" seconds result
 for limit in 64 161 256; do
-  group $cg/alone-$limit ${limit}M && try "alone in ${limit} MiB" 1 $cg/alone-$limit $cg/alone-$limit
+  group $cg/alone-$limit ${limit}M
+  case_ $? "alone in ${limit} MiB" 1 $cg/alone-$limit $cg/alone-$limit
 done
 group $cg/above-128 128M && echo +memory >$cg/above-128/cgroup.subtree_control &&
-  group $cg/above-128/own &&
-  try "below a 128 MiB parent" 1 $cg/above-128/own $cg/above-128
-group $cg/shared-256 256M && try "2 sharing 256 MiB" 2 $cg/shared-256 $cg/shared-256
-group $cg/machine && try "2 sharing the machine" 2 $cg/machine $cg/machine
-group $cg/high-64 256M 64M && try "256 MiB, memory.high 64M" 1 $cg/high-64 $cg/high-64
+  group $cg/above-128/own
+case_ $? "below a 128 MiB parent" 1 $cg/above-128/own $cg/above-128
+group $cg/shared-256 256M
+case_ $? "2 sharing 256 MiB" 2 $cg/shared-256 $cg/shared-256
+group $cg/machine
+case_ $? "2 sharing the machine" 2 $cg/machine $cg/machine
+group $cg/high-64 256M 64M
+case_ $? "256 MiB, memory.high 64M" 1 $cg/high-64 $cg/high-64
+echo "== vm: $tried of $cases cases tried"
 echo "== vm: columns: runs that ended with the message (status 1), that finished, killed (137, no message), past the deadline, anything else; the group's memory.events (oom, oom_kill, max; the parent's for the nested case) and memory.peak; kills by the kernel anywhere in the machine (/proc/vmstat)"
 echo "== vm: what each run wrote on standard error"
 cat /runs/details
