@@ -10,9 +10,46 @@ if (typeof process == 'object' && typeof process.versions == 'object' &&
   // Emscripten 3.1.6 would load its .wasm with node's fetch, which takes
   // the file's path for a URL and fails; without fetch it reads the file.
   delete globalThis.fetch;
+  var fs = require('fs');
+  // Until the program starts, Emscripten's own messages are held: where
+  // its .wasm cannot be read or is no WebAssembly, one line names the file
+  // and the run ends with status 1 (node would print the whole minified
+  // script and end with status 7). Once it starts they pass on.
+  var started = false;
+  var held = [];
+  var say = function (text) {
+    try {
+      fs.writeSync(2, text + '\n');
+    } catch (e) {}
+  };
+  Module['printErr'] = function (text) {
+    if (started) {
+      say(text);
+    } else {
+      held.push(text);
+    }
+  };
+  Module['onAbort'] = function (what) {
+    if (started) {
+      return;
+    }
+    // A file system error reads "ENOENT: no such file or directory, open
+    // '...'"; its middle is the reason, mostly as strerror words it.
+    var system = what instanceof Error && /^E[A-Z]+$/.test(what.code || '');
+    var why = String((what && what.message) || what);
+    if (system) {
+      why = why.replace(/^E[A-Z]+: /, '').replace(/, \w+( '.*')?$/, '');
+      why = what.code == 'EISDIR' ? 'Is a directory'
+                                  : why.charAt(0).toUpperCase() + why.slice(1);
+    }
+    say('subset-sum-mode: cannot ' + (system ? 'read ' : 'load ') +
+        wasmBinaryFile + ': ' + why.replace(/\s+/g, ' '));
+    process.exit(1);
+  };
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     addOnPreMain(function () {
-      var fs = require('fs');
+      started = true;
+      held.forEach(say);
       // A reader that went away ends the run by SIGPIPE, as for a native
       // filter. Node ignores SIGPIPE; the signal's default comes back when
       // the last listener of it goes.

@@ -1,7 +1,8 @@
 // subset-sum-mode: reads a count n (0 to 29) and n signed 64-bit integers
 // from standard input, tallies the sum of every one of the 2^n subsets, and
 // writes the largest count, a line break, then each sum with that count in
-// ascending order, each followed by one space.
+// ascending order, each followed by one space; with --tally, every sum and
+// its count instead, a line each.
 
 // 64-bit resource limits on 32-bit systems too: a limit above 4 GiB must not
 // read as none.
@@ -86,7 +87,7 @@ const char *const usage =
     "  --tally     write the whole tally instead: every sum that occurs, in\n"
     "              ascending order, one line each: the sum, a space, and\n"
     "              how many subsets give it\n"
-    "  -h, --help  print this text and exit (before any other option)\n"
+    "  -h, --help  print this text and exit, even after --tally\n"
     "  --version   print the version and exit\n"
     "  --          end the options\n"
     "\n"
@@ -98,10 +99,18 @@ const char *const usage =
     "Exit status: 0 success, 1 refused input or a failure while running,\n"
     "2 a usage error.\n"
     "\n"
-    "Example (no final line break, so the prompt follows the report):\n"
+    "Examples (the report has no final line break, so the prompt follows):\n"
     "  $ echo 3 1 2 3 | subset-sum-mode\n"
     "  2\n"
-    "  3 $\n";
+    "  3 $\n"
+    "  $ echo 3 1 2 3 | subset-sum-mode --tally\n"
+    "  0 1\n"
+    "  1 1\n"
+    "  2 1\n"
+    "  3 2\n"
+    "  4 1\n"
+    "  5 1\n"
+    "  6 1\n";
 
 // Writes one line "subset-sum-mode: ..." on standard error; returns 1.
 template <class... T> int fail(const T &...what) {
@@ -314,11 +323,13 @@ void *take(std::size_t size, std::size_t align) {
     }
     reading = false;
   }
+  // aligned_alloc takes a multiple of the alignment: a size within an
+  // alignment of SIZE_MAX has none, and is refused rather than wrapped.
+  const std::size_t up = size + (align == 0 ? 0 : align - 1);
   void *p = nullptr;
-  if (!out) {
-    p = align == 0
-            ? std::malloc(size == 0 ? 1 : size)
-            : std::aligned_alloc(align, (size + align - 1) / align * align);
+  if (!out && up >= size) {
+    p = align == 0 ? std::malloc(size == 0 ? 1 : size)
+                   : std::aligned_alloc(align, up / align * align);
   }
   out = out || p == nullptr;
   if (p == nullptr) {
@@ -388,29 +399,18 @@ Bytes limit_memory() {
 } // namespace
 
 // Every allocation goes through take(), the pool's chunks (plain or
-// aligned) and the plain map's nodes alike.
+// aligned) and the plain map's nodes alike. Only the throwing forms and
+// their deletes are replaced: the standard library's nothrow and array
+// forms call these.
 void *operator new(std::size_t size) { return take(size, 0); }
 void *operator new(std::size_t size, std::align_val_t align) {
   return take(size, static_cast<std::size_t>(align));
 }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
-}
-void *operator new(std::size_t size, std::align_val_t align,
-                   const std::nothrow_t &) noexcept {
-  try {
-    return ::operator new(size, align);
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
-}
 void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+// The standard asks for the sized forms too where the unsized ones are
+// replaced (and GCC warns without them).
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
@@ -451,6 +451,25 @@ int finish() {
                 e ? std::strerror(e) : "");
   }
   return 0;
+}
+
+// Writes a number and then the one character of after, as std::cout << v
+// << after would, without the stream's formatting for each: a report may
+// hold millions of sums.
+void put(std::int64_t v, const char *after) {
+  char text[21]; // 20 characters for -9223372036854775808
+  char *const last = std::to_chars(text, text + 20, v).ptr;
+  *last = *after;
+  std::cout.write(text, last + 1 - text);
+}
+
+// Ends the process once its output is flushed and its status known,
+// without taking the tally apart: the map's destructor would walk every
+// node, which for millions of sums costs more than building them, while
+// the run keeps all its memory. The system frees it whole, at once.
+[[noreturn]] void end(int status) {
+  std::cerr.flush();
+  std::_Exit(status);
 }
 
 } // namespace
@@ -548,27 +567,27 @@ int main(int argc, char **argv) {
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
-    return fail("out of memory after ", M.size(), " distinct sums", budget,
-                most);
+    end(fail("out of memory after ", M.size(), " distinct sums", budget, most));
   }
 
   errno = 0;
   if (tally) { // every sum with its count, a line each
     for (auto e = M.begin(); e != M.end() && std::cout; ++e) {
-      std::cout << e->first << ' ' << e->second << '\n';
+      put(e->first, " ");
+      put(e->second, "\n");
     }
-    return finish();
+    end(finish());
   }
   // M holds at least the empty subset's sum, so it is never empty.
   const std::int64_t best =
       std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
         return a.second < b.second;
       })->second;
-  std::cout << best << '\n';
+  put(best, "\n");
   for (auto e = M.begin(); e != M.end() && std::cout; ++e) { // to a failure
     if (e->second == best) {
-      std::cout << e->first << ' ';
+      put(e->first, " ");
     }
   }
-  return finish();
+  end(finish());
 }

@@ -22,8 +22,14 @@ text=$(MANWIDTH=80 man -l "$page" 2>&1)
 for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' EXAMPLES NOTES; do
   grep -qx "$section" <<<"$text" || fail "no section $section"
 done
-# The example shows the program's report as it comes, the prompt after it.
-example=$(grep -A2 -F '$ echo 3 1 2 3 | subset-sum-mode' <<<"$text" | sed 's/^ *//')
+# The examples show the program's report as it comes, the prompt after it,
+# and its tally.
+lines=$(sed 's/^ *//' <<<"$text")
+example=$(grep -A2 -Fx '$ echo 3 1 2 3 | subset-sum-mode' <<<"$lines")
 [[ $example == "\$ echo 3 1 2 3 | subset-sum-mode"$'\n'"${out%.}\$" ]] ||
   fail "the manual's example shows: $example"
+tally=$(printf '3 1 2 3' | "$prog" --tally)
+example=$(grep -A7 -Fx '$ echo 3 1 2 3 | subset-sum-mode --tally' <<<"$lines")
+[[ $example == "\$ echo 3 1 2 3 | subset-sum-mode --tally"$'\n'"$tally" ]] ||
+  fail "the manual's tally example shows: $example"
 echo "install: program and manual page in place"

@@ -8,8 +8,10 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,8 +272,10 @@ void expect_refused(const Result &r, const std::string &line, int status = 1) {
   EXPECT_EQ(r.err, text("subset-sum-mode: " + line + "\n"));
 }
 
+using Tally = std::map<std::int64_t, std::int64_t>; // sum -> subsets
+
 // Writes the report for a tally, as the program must.
-std::string report(const std::map<std::int64_t, std::int64_t> &tally) {
+std::string report(const Tally &tally) {
   std::int64_t best = 0;
   for (const auto &e : tally) {
     best = std::max(best, e.second);
@@ -285,10 +289,54 @@ std::string report(const std::map<std::int64_t, std::int64_t> &tally) {
   return s;
 }
 
+// Writes a tally as --tally must: a line "sum count" for each sum, in
+// ascending order.
+std::string lines(const Tally &tally) {
+  std::string s;
+  for (const auto &e : tally) {
+    s += std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
+  }
+  return s;
+}
+
+// Whether out is the expected text; where not, the first line in which they
+// differ. (GoogleTest's own diff of two texts of 65536 lines would take tens
+// of gigabytes.)
+testing::AssertionResult same_text(const std::string &out,
+                                   const std::string &expected) {
+  if (out == expected) {
+    return testing::AssertionSuccess();
+  }
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(out.begin(), out.end(), expected.begin(), expected.end())
+          .first -
+      out.begin());
+  const std::size_t from = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
+  const auto line = [from](const std::string &t) {
+    return testing::PrintToString(t.substr(from, t.find('\n', from) - from));
+  };
+  return testing::AssertionFailure()
+         << "line "
+         << std::count(expected.data(), expected.data() + from, '\n') + 1
+         << " is " << line(out) << ", not " << line(expected) << " ("
+         << out.size() << " bytes, " << expected.size() << " expected)";
+}
+
+// The tally that --tally's lines give, read back.
+Tally read_tally(const std::string &out) {
+  Tally t;
+  std::istringstream in(out);
+  std::int64_t sum = 0, count = 0;
+  while (in >> sum >> count) {
+    t[sum] += count;
+  }
+  return t;
+}
+
 // Counts subset sums by dynamic programming: a value a turns the tally T
 // into T plus T shifted by a.
-std::string oracle(const std::vector<std::int64_t> &v) {
-  std::map<std::int64_t, std::int64_t> t{{0, 1}};
+Tally oracle(const std::vector<std::int64_t> &v) {
+  Tally t{{0, 1}};
   for (const std::int64_t a : v) {
     auto next = t;
     for (const auto &e : t) {
@@ -296,7 +344,7 @@ std::string oracle(const std::vector<std::int64_t> &v) {
     }
     t.swap(next);
   }
-  return report(t);
+  return t;
 }
 
 std::string input_of(const std::vector<std::int64_t> &v) {
@@ -416,12 +464,22 @@ TEST(Program, CaseTable) {
           << c.input;
     }
     const Result r = run(c.input);
+    Call whole{c.input};
+    whole.args = {"--tally"};
+    const Result t = run(whole);
     if (c.err.empty()) {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out, text(c.out));
       EXPECT_EQ(r.err, "");
+      // The tally, in its own format, has the report at its top.
+      const Tally read = read_tally(t.out);
+      EXPECT_EQ(t.status, 0);
+      EXPECT_EQ(t.out, text(lines(read)));
+      EXPECT_EQ(report(read), c.out);
+      EXPECT_EQ(t.err, "");
     } else {
       expect_refused(r, c.err);
+      expect_refused(t, c.err);
     }
   }
 }
@@ -437,9 +495,11 @@ TEST(Program, FullTable) {
   EXPECT_EQ(r.out, text("4559828\n217 218 "));
 }
 
-TEST(Program, MatchesOracleOnRandomLists) {
+// 300 random lists of up to 16 values, of four kinds, the same each time.
+std::vector<std::vector<std::int64_t>> random_lists() {
   std::mt19937_64 rng(20261220);
   const std::int64_t big = std::int64_t{1} << 58;
+  std::vector<std::vector<std::int64_t>> lists;
   for (int trial = 0; trial < 300; ++trial) {
     const auto size = static_cast<int>(rng() % 17);
     std::vector<std::int64_t> pool; // values drawn for repeats
@@ -464,10 +524,30 @@ TEST(Program, MatchesOracleOnRandomLists) {
         v.push_back(pool[static_cast<std::size_t>(rng() % pool.size())]);
       }
     }
+    lists.push_back(v);
+  }
+  return lists;
+}
+
+TEST(Program, MatchesOracleOnRandomLists) {
+  for (const auto &v : random_lists()) {
     SCOPED_TRACE(input_of(v));
     const Result r = run(input_of(v));
     ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.out, text(oracle(v)));
+    ASSERT_EQ(r.out, text(report(oracle(v))));
+    ASSERT_EQ(r.err, "");
+  }
+}
+
+// Apart from the report's test, so that the two run side by side.
+TEST(Tally, MatchesOracleOnRandomLists) {
+  for (const auto &v : random_lists()) {
+    SCOPED_TRACE(input_of(v));
+    Call c{input_of(v)};
+    c.args = {"--tally"};
+    const Result r = run(c);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_TRUE(same_text(r.out, text(lines(oracle(v)))));
     ASSERT_EQ(r.err, "");
   }
 }
@@ -566,6 +646,47 @@ std::string powers_of_two(int k) {
   return input_of(v);
 }
 
+TEST(Tally, Cases) {
+  // Every sum with its count, a line each, in ascending order.
+  std::vector<std::int64_t> to_25;
+  for (int a = 1; a <= 25; ++a) {
+    to_25.push_back(a);
+  }
+  std::string each_once;
+  for (int sum = 0; sum < 1 << 16; ++sum) {
+    each_once += std::to_string(sum) + " 1\n";
+  }
+  const struct {
+    const char *name;
+    std::string input, tally;
+  } table[] = {
+      {"zero values", "0", "0 1\n"},
+      {"one value", "1 5", "0 1\n5 1\n"},
+      {"equal values are two subsets", "2 1 1", "0 1\n1 2\n2 1\n"},
+      {"three values", "3 1 2 3", "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+      {"zeros", "3 0 0 0", "0 8\n"},
+      {"opposites", "2 -1 1", "-1 1\n0 2\n1 1\n"},
+      {"sums past 32 bits", "2 2147483648 2147483648",
+       "0 1\n2147483648 2\n4294967296 1\n"},
+      {"64-bit limits", "2 " + max + " " + min,
+       min + " 1\n-1 1\n0 1\n" + max + " 1\n"},
+      {"negative limit", "3 -9223372036854775807 -1 0",
+       min + " 2\n-9223372036854775807 2\n-1 2\n0 2\n"},
+      {"1 to 25", input_of(to_25), lines(oracle(to_25))},
+      {"2^16 sums, far beyond the output's buffer", powers_of_two(16),
+       each_once},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    Call c{t.input};
+    c.args = {"--tally"};
+    const Result r = run(c);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(same_text(r.out, text(t.tally)));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 // Checks a run that ran out of memory, the budget it names, if any, and
 // the input's bound on the distinct sums, with their bytes.
 void expect_out_of_memory(const Result &r, const std::string &budget) {
@@ -611,6 +732,22 @@ std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   const std::uint64_t bound = std::stoull(m[1]);
   const double entry = std::stod(m[2]) * unit / static_cast<double>(bound);
   return {bound, static_cast<std::uint64_t>(entry / 16 + 0.5) * 16};
+}
+
+// Checks the bytes that an out-of-memory message gives for the input's
+// bound, as this build's entry makes them: 32 bytes on a 32-bit machine,
+// else 48 from the pool or 64 from the standard allocator.
+void expect_about(const Result &r, const std::string &at32,
+                  const std::string &at48, const std::string &at64) {
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.err, m, std::regex(", about (.*)\n$")))
+      << r.err;
+  if (target.bits32) {
+    EXPECT_EQ(m[1], at32);
+  } else {
+    EXPECT_TRUE(m[1] == at48 || m[1] == at64)
+        << m[1] << ", not " << at48 << " (or " << at64 << ")";
+  }
 }
 
 // The line of /proc/self/cgroup for the v1 memory controller ("memory") or
@@ -688,27 +825,62 @@ TEST(Program, OutOfMemoryIsReported) {
   }
   // An address-space limit far below the tally (about 192 MiB for 2^22
   // distinct sums) is then the budget, less what the program uses at its
-  // start (under 10 MiB), with no margin. The tally fills it to within a
-  // chunk of nodes (3 MiB) of this build's entries (48 bytes; 32 on a
-  // 32-bit machine, 64 where the standard allocator serves them). The
-  // input's bound is 2^n, or the span of its sums plus one where that is
-  // less.
+  // start (FOOTPRINT_MIB: 10 MiB, more under a sanitizer), with no margin. The
+  // tally fills it to within a chunk of nodes (3 MiB) of this build's entries
+  // (48 bytes; 32 on a 32-bit machine, 64 where the standard allocator serves
+  // them). The input's bound is 2^n, or the span of its sums plus one where
+  // that is less.
   std::vector<std::int64_t> around_zero{-(std::int64_t{1} << 20), 0};
   for (int i = 0; i < 20; ++i) {
     around_zero.push_back(std::int64_t{1} << i);
+  }
+  // 2^22 distinct sums over a span of 12582910: 2^n is the bound.
+  std::vector<std::int64_t> threes;
+  for (int i = 0; i < 22; ++i) {
+    threes.push_back(std::int64_t{3} << i);
   }
   const struct {
     const char *name;
     std::string input;
     std::uint64_t limit, bound;
+    const char *about[3]; // the bound's bytes at 32, 48 and 64 bytes a sum
+    std::vector<std::string> args;
   } table[] = {
-      {"2^22 sums in 64 MiB", powers_of_two(22), 64 * MiB, 1 << 22},
-      {"2^22 sums in 128 MiB", powers_of_two(22), 128 * MiB, 1 << 22},
-      {"a span of 2^21 sums", input_of(around_zero), 64 * MiB, 1 << 21},
+      {"2^22 sums in 64 MiB",
+       powers_of_two(22),
+       64 * MiB,
+       1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {}},
+      {"2^22 sums in 128 MiB",
+       powers_of_two(22),
+       128 * MiB,
+       1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {}},
+      {"a span of 2^21 sums",
+       input_of(around_zero),
+       64 * MiB,
+       1 << 21,
+       {"64.0 MiB", "96.0 MiB", "128.0 MiB"},
+       {}},
+      {"2^22 sums of 3 * 2^i, a span of 12582910",
+       input_of(threes),
+       64 * MiB,
+       1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {}},
+      {"the whole tally of 2^22 sums in 64 MiB",
+       powers_of_two(22),
+       64 * MiB,
+       1 << 22,
+       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"--tally"}},
   };
   for (const auto &t : table) {
     SCOPED_TRACE(t.name);
     Call c{t.input};
+    c.args = t.args;
     c.address_space = t.limit;
     const Result r = run(c);
     expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
@@ -716,7 +888,8 @@ TEST(Program, OutOfMemoryIsReported) {
     const auto [bound, entry] = bound_and_entry(r);
     EXPECT_EQ(bound, t.bound);
     EXPECT_TRUE(entry == 32 || entry == 48 || entry == 64) << entry;
-    EXPECT_GT(budget, t.limit - 10 * MiB);
+    expect_about(r, t.about[0], t.about[1], t.about[2]);
+    EXPECT_GT(budget, t.limit - FOOTPRINT_MIB * MiB);
     EXPECT_LT(budget, t.limit);
     EXPECT_LE(sums * entry, budget + MiB / 10);
     EXPECT_LT(budget - std::min(budget, sums * entry), MiB * 7 / 2)
@@ -746,20 +919,25 @@ TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
   while ((std::uint64_t{32} << k) <= 2 * most) {
     ++k;
   }
-  const Result r = run(powers_of_two(k));
-  expect_out_of_memory(r, "");
-  // The tally fills the memory to within what the program holds besides
-  // (its stack of 5 MiB, a chunk of nodes), with nodes of 32 bytes from a
-  // pool, or of 40 where the standard allocator serves them (a 32-byte
-  // node and its allocator's header).
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.err, m, std::regex("after ([0-9]+) ")));
-  const std::uint64_t sums = std::stoull(m[1]);
-  const auto fills = [&](std::uint64_t node) {
-    return sums * node <= most && most - sums * node < 8 * MiB;
-  };
-  EXPECT_TRUE(fills(32) || fills(40))
-      << sums << " distinct sums in a maximum of " << given;
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    Call c{powers_of_two(k)};
+    c.args = args;
+    const Result r = run(c);
+    expect_out_of_memory(r, "");
+    // The tally fills the memory to within what the program holds besides
+    // (its stack of 5 MiB, a chunk of nodes), with nodes of 32 bytes from a
+    // pool, or of 40 where the standard allocator serves them (a 32-byte
+    // node and its allocator's header).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("after ([0-9]+) ")));
+    const std::uint64_t sums = std::stoull(m[1]);
+    const auto fills = [&](std::uint64_t node) {
+      return sums * node <= most && most - sums * node < 8 * MiB;
+    };
+    EXPECT_TRUE(fills(32) || fills(40))
+        << sums << " distinct sums in a maximum of " << given;
+  }
 }
 
 TEST(Program, OutOfMemoryBeyondAddressSpace) {
@@ -929,7 +1107,7 @@ std::string no_views() {
 // the view's budget, or fits. The view hides the real cgroup, so the run
 // must fit in what the real one leaves. A copy, where named, runs in the
 // program's place.
-void expect_in_view(const View &v, const std::string &copy = "") {
+Result expect_in_view(const View &v, const std::string &copy = "") {
   SCOPED_TRACE(v.name);
   const int values = v.values ? v.values : v.budget.empty() ? 20 : 22;
   const std::uint64_t need = values >= 26
@@ -937,7 +1115,7 @@ void expect_in_view(const View &v, const std::string &copy = "") {
                                  : (MiB << 6) + (std::uint64_t{54} << values);
   if (const std::string why = too_little(need); !why.empty()) {
     skip_part(v.name, why);
-    return;
+    return {};
   }
   Call c{powers_of_two(values)};
   c.address_space = RLIM_INFINITY; // none of the caller's
@@ -951,6 +1129,7 @@ void expect_in_view(const View &v, const std::string &copy = "") {
   } else {
     expect_out_of_memory(r, v.budget);
   }
+  return r;
 }
 
 // What 64 MiB of room leaves for the tally: a 64th and 8 MiB less.
@@ -965,6 +1144,9 @@ TEST(Program, MemoryBudget) {
   deep_v1["memory/memory.limit_in_bytes"] = "9223372036854771712"; // none
   std::map<std::string, std::string> over = v1("", leaving(0));
   over["memory/memory.limit_in_bytes"] = "50000000"; // lowered under its use
+  // memory.high binds below memory.max, on any machine.
+  std::map<std::string, std::string> high = v2("", leaving(MiB << 10));
+  high["memory.high"] = leaving(64 * MiB).limit;
   const View views[] = {
       {"64 MiB available", {}, meminfo("65536"), "", at_64},
       {"1 GiB available", {}, meminfo("1048576"), "", ""},
@@ -994,6 +1176,8 @@ TEST(Program, MemoryBudget) {
        v2(service, leaving(64 * MiB)), "", "0::/" + service + "\n", at_64},
       {"own cgroup v1 among other controllers leaves 64 MiB", deep_v1, "",
        "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n", at_64},
+      {"cgroup v2 memory.high leaves 64 MiB, memory.max 1 GiB", high, "",
+       "0::/\n", at_64},
       {"cgroup v2 at its limit", v2("", leaving(0)), "", "0::/\n",
        " \\(0\\.0 MiB available\\)"},
       {"cgroup v1 above its limit", over, "", "4:memory:/\n",
@@ -1007,6 +1191,17 @@ TEST(Program, MemoryBudget) {
   };
   for (const View &v : views) {
     expect_in_view(v);
+  }
+  // Bytes under 1 MiB are given in KiB: 2^14 distinct sums, whatever the
+  // margin, where half a MiB is available.
+  const Result r = expect_in_view({"14 values in 512 KiB available",
+                                   {},
+                                   meminfo("512"),
+                                   "",
+                                   " \\(0\\.[0-9] MiB available\\)",
+                                   14});
+  if (r.status != -1) {
+    expect_about(r, "512.0 KiB", "768.0 KiB", "1.0 MiB");
   }
 }
 
@@ -1069,6 +1264,29 @@ TEST(Program, MemoryBudgetAsNobody) {
                  copy.path);
 }
 
+TEST(Program, WebAssemblyFileMissingOrBroken) {
+  if (!target.wasm) {
+    GTEST_SKIP() << "only a WebAssembly program loads a file of its own";
+  }
+  // A copy of the .js with no .wasm beside it, then with a web page in its
+  // place: one line that names the file, and status 1.
+  const OpenCopy copy;
+  ASSERT_FALSE(copy.path.empty()) << "cannot copy " << program;
+  const std::string wasm = copy.dir + "/subset-sum-mode.wasm";
+  Call c{"3 1 2 3"};
+  c.copy = copy.path;
+  expect_refused(run(c), "cannot read " + wasm + ": No such file or directory");
+  ASSERT_TRUE(write_file(wasm, "<!DOCTYPE html>\n"));
+  const Result r = run(c);
+  unlink(wasm.c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(
+      std::regex_match(r.err, std::regex("subset-sum-mode: cannot load " +
+                                         wasm + ": [^\n]*magic word[^\n]*\n")))
+      << r.err;
+}
+
 TEST(Program, ReportsWriteAndReadFailures) {
   if (target.windows) {
     GTEST_SKIP()
@@ -1081,12 +1299,20 @@ TEST(Program, ReportsWriteAndReadFailures) {
   c.input = powers_of_two(16); // a report far beyond the output's buffer
   expect_refused(run(c),
                  "cannot write standard output: No space left on device");
+  c.args = {"--tally"};
+  expect_refused(run(c),
+                 "cannot write standard output: No space left on device");
+  c.input = "3 1 2 3";
+  expect_refused(run(c),
+                 "cannot write standard output: No space left on device");
   c.args = {"--help"};
   expect_refused(run(c),
                  "cannot write standard output: No space left on device");
 
   Call dir{};
   dir.stdin_path = "/";
+  expect_refused(run(dir), "cannot read standard input: Is a directory");
+  dir.args = {"--tally"};
   expect_refused(run(dir), "cannot read standard input: Is a directory");
 
   // A non-blocking input that runs dry fails to read, after the count.
@@ -1102,21 +1328,183 @@ TEST(Program, ReportsWriteAndReadFailures) {
   close(p[1]);
 }
 
-TEST(Program, ClosedPipeEndsTheRun) {
-  if (target.windows) {
-    GTEST_SKIP() << "Windows has no SIGPIPE";
+TEST(Program, ClosedPipe) {
+  // A reader that goes away ends a long report or tally by SIGPIPE, as for
+  // any filter; where SIGPIPE is ignored, the write fails instead. Node
+  // ignores SIGPIPE whatever it was given, so the WebAssembly program cannot
+  // tell the two apart: it ends by SIGPIPE either way. Windows has no
+  // SIGPIPE: the write fails (under Wine, as an invalid argument).
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(std::string(args.empty() ? "report" : "tally") +
+                   (ignored ? ", SIGPIPE ignored" : ""));
+      int p[2];
+      ASSERT_EQ(pipe(p), 0);
+      close(p[0]);
+      const std::string path = "/dev/fd/" + std::to_string(p[1]);
+      Call c{powers_of_two(16)};
+      c.args = args;
+      c.stdout_path = path.c_str();
+      c.in_child = [ignored] {
+        return !ignored || signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+      };
+      const Result r = run(c);
+      close(p[1]);
+      if (target.windows) {
+        expect_refused(r, "cannot write standard output: Invalid argument");
+      } else if (ignored && !target.wasm) {
+        expect_refused(r, "cannot write standard output: Broken pipe");
+      } else {
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_EQ(r.err, "");
+      }
+    }
   }
-  // A reader that goes away ends a long report by SIGPIPE, as for any filter.
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  close(p[0]);
-  const std::string path = "/dev/fd/" + std::to_string(p[1]);
-  Call c{powers_of_two(16)};
-  c.stdout_path = path.c_str();
-  const Result r = run(c);
-  close(p[1]);
-  EXPECT_EQ(r.status, 128 + SIGPIPE);
-  EXPECT_EQ(r.err, "");
+}
+
+TEST(Program, ClosedStandardStreams) {
+  // A standard stream that the caller closed fails at its first use. Node
+  // opens /dev/null in place of a closed one before the program starts, as
+  // Python's subprocess.DEVNULL would: under node, a closed output takes the
+  // report, and a closed input is empty. Under Wine reading a closed input
+  // fails as an invalid argument.
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    SCOPED_TRACE(args.empty() ? "report" : "tally");
+    Call out{"3 1 2 3"};
+    out.args = args;
+    out.in_child = [] { return close(1) == 0; };
+    const Result r = run(out);
+    if (target.wasm) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+    } else {
+      expect_refused(r, "cannot write standard output: Bad file descriptor");
+    }
+  }
+  Call in{};
+  in.in_child = [] { return close(0) == 0; };
+  expect_refused(run(in), target.wasm ? "no count in the input"
+                          : target.windows
+                              ? "cannot read standard input: Invalid argument"
+                              : "cannot read standard input: Bad file "
+                                "descriptor");
+}
+
+// The system calls that hand memory back to the system (munmap, brk,
+// madvise, mremap) that a run of the program makes after its last write to
+// standard output or error, and the one that ends it, as ptrace sees them;
+// standard input from a file, standard output to out. Status 124: it could
+// not be traced.
+struct Ending {
+  std::vector<long> calls;
+  int status = -1;
+  std::string err;
+};
+Ending traced(const std::string &input, const std::vector<std::string> &args,
+              const char *out, rlim_t address_space = 0) {
+  char in_path[] = "/tmp/subset-sum-mode-input-XXXXXX";
+  char err_path[] = "/tmp/subset-sum-mode-error-XXXXXX";
+  const int in = mkstemp(in_path), err = mkstemp(err_path);
+  Ending e;
+  if (in < 0 || err < 0 || !write_file(in_path, input)) {
+    ADD_FAILURE() << "cannot make files in /tmp: " << std::strerror(errno);
+    return e;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out, O_WRONLY);
+    if (o < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(125);
+    }
+    if (address_space != 0) {
+      const rlimit r{address_space, address_space};
+      setrlimit(RLIMIT_AS, &r);
+    }
+    std::vector<char *> argv{const_cast<char *>(program)};
+    for (const auto &a : args) {
+      argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+      _exit(124);
+    }
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0); // stopped at its start, if traced
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  for (int pass = 0; WIFSTOPPED(status); pass = 0) {
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info call{};
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) > 0 &&
+          call.op == PTRACE_SYSCALL_INFO_ENTRY) {
+        const auto fd = call.entry.args[0];
+        if ((call.entry.nr == SYS_write || call.entry.nr == SYS_writev) &&
+            (fd == 1 || fd == 2)) {
+          e.calls.clear();
+        } else if (call.entry.nr == SYS_munmap || call.entry.nr == SYS_brk ||
+                   call.entry.nr == SYS_madvise ||
+                   call.entry.nr == SYS_mremap ||
+                   call.entry.nr == SYS_exit_group) {
+          e.calls.push_back(static_cast<long>(call.entry.nr));
+        }
+      }
+    } else if (WSTOPSIG(status) != SIGTRAP) {
+      pass = WSTOPSIG(status); // a signal for the program
+    }
+    ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
+    waitpid(pid, &status, 0);
+  }
+  e.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::getline(std::ifstream(err_path), e.err, '\0');
+  for (const char *path : {in_path, err_path}) {
+    unlink(path);
+  }
+  close(in);
+  close(err);
+  return e;
+}
+
+TEST(Program, EndsAtOnce) {
+  // Once the output is written, the process ends: taking a tally of 65536
+  // or 2^22 distinct sums apart would hand its memory back (munmap, brk)
+  // between the last write and the exit: the pool's chunks, unmapped. (A
+  // build whose nodes come from the standard allocator would hand them to
+  // malloc, which keeps them: the test cannot tell there. A coverage build
+  // writes its counts there, which hands nothing back.)
+  if (target.windows || target.wasm || *launcher != '\0' || target.bits32) {
+    GTEST_SKIP() << "the system calls are traced on a native 64-bit program";
+  }
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    const char *out;
+    rlim_t address_space;
+    int status;
+  } table[] = {
+      {"report", {}, powers_of_two(16), "/dev/null", 0, 0},
+      {"tally", {"--tally"}, powers_of_two(16), "/dev/null", 0, 0},
+      {"write failure", {}, powers_of_two(16), "/dev/full", 0, 1},
+      {"out of memory", {}, powers_of_two(22), "/dev/null", 64 * MiB, 1},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (t.address_space != 0 && no_address_limits()) {
+      skip_part(t.name, no_address_limits());
+      continue;
+    }
+    const Ending e = traced(t.input, t.args, t.out, t.address_space);
+    if (e.status == 124) {
+      GTEST_SKIP() << "ptrace is not allowed here";
+    }
+    EXPECT_EQ(e.status, t.status) << e.err;
+    EXPECT_EQ(e.calls, std::vector<long>{SYS_exit_group});
+  }
 }
 
 // Whether a cgroup v2 group passes the memory controller on to its
@@ -1430,54 +1818,112 @@ TEST(CommandLine, Options) {
   Call help{};
   help.args = {"--help"};
   help.hold_stdin = true; // none of these may wait for input
-  Result r = run(help);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(
-      r.out.rfind(text("Usage: subset-sum-mode [--help | --version]\n"), 0),
-      0u);
-  EXPECT_NE(r.out.find("Exit status: 0 success, 1 refused input"),
+  const Result usage = run(help);
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.out.rfind(text("Usage: subset-sum-mode [--tally] [--]\n"
+                                 "       subset-sum-mode --help | -h | "
+                                 "--version\n"),
+                            0),
+            0u);
+  EXPECT_NE(usage.out.find("Exit status: 0 success, 1 refused input"),
             std::string::npos);
   // The example's report as it comes: "3 " and the prompt on one line.
-  EXPECT_NE(r.out.find(text("  $ echo 3 1 2 3 | subset-sum-mode\n"
-                            "  2\n"
-                            "  3 $\n")),
+  EXPECT_NE(usage.out.find(text("  $ echo 3 1 2 3 | subset-sum-mode\n"
+                                "  2\n"
+                                "  3 $\n")),
             std::string::npos);
-  EXPECT_EQ(r.err, "");
+  EXPECT_NE(usage.out.find(text("  $ echo 3 1 2 3 | subset-sum-mode --tally\n"
+                                "  0 1\n  1 1\n  2 1\n  3 2\n  4 1\n"
+                                "  5 1\n  6 1\n")),
+            std::string::npos);
+  EXPECT_EQ(usage.err, "");
 
-  help.args = {"--version"};
-  r = run(help);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, text("subset-sum-mode " VERSION "\n"));
-  EXPECT_EQ(r.err, "");
+  // The first of --help, -h and --version decides, whatever else is given.
+  const std::string version = text("subset-sum-mode " VERSION "\n");
+  const struct {
+    std::vector<std::string> args;
+    const std::string &out;
+  } table[] = {
+      {{"-h"}, usage.out},
+      {{"--tally", "--help"}, usage.out},
+      {{"--help", "--tally"}, usage.out},
+      {{"--tally", "-h"}, usage.out},
+      {{"--help", "x"}, usage.out},
+      {{"--help", "--version"}, usage.out},
+      {{"--version"}, version},
+      {{"--tally", "--version"}, version},
+      {{"--version", "--help"}, version},
+      {{"--version", "--version"}, version},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.args[0] + " " + (t.args.size() > 1 ? t.args[1] : ""));
+    help.args = t.args;
+    const Result r = run(help);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, t.out);
+    EXPECT_EQ(r.err, "");
+  }
 
-  Call dashes{"3 1 2 3"};
-  dashes.args = {"--"};
-  r = run(dashes);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, text("2\n3 "));
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } runs[] = {
+      {{"--"}, "2\n3 "},
+      {{"--tally"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+      {{"--tally", "--"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+      {{"--tally", "--tally"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+  };
+  for (const auto &t : runs) {
+    SCOPED_TRACE(t.args.back());
+    Call c{"3 1 2 3"};
+    c.args = t.args;
+    const Result r = run(c);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, text(t.out));
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(CommandLine, UsageErrors) {
+  const std::string hint = "; try 'subset-sum-mode --help'";
+  // Numbers are most likely values meant for standard input.
+  const std::string values = "; the count and values go on standard input, as "
+                             "in 'echo 3 1 2 3 | subset-sum-mode'";
   const struct {
     std::vector<std::string> args;
     std::string err;
   } table[] = {
-      {{"--hlep"}, "unknown option \"--hlep\""},
-      {{"-h"}, "unknown option \"-h\""},
-      {{"numbers.txt"}, "unexpected argument \"numbers.txt\""},
-      {{"-"}, "unexpected argument \"-\""},
-      {{""}, "unexpected argument \"\""},
-      {{"--help", "x"}, "unexpected argument \"x\""},
-      {{"--", "--help"}, "unexpected argument \"--help\""},
-      {{"--version", "--version"}, "unexpected argument \"--version\""},
-      {{"\x1b]0;x\a"}, "unexpected argument \"\\x1b]0;x\\x07\""},
+      {{"--hlep"}, "unknown option \"--hlep\"" + hint},
+      {{"-x"}, "unknown option \"-x\"" + hint},
+      {{"--tally=yes"}, "unknown option \"--tally=yes\"" + hint},
+      {{"numbers.txt"}, "unexpected argument \"numbers.txt\"" + hint},
+      {{"-"}, "unexpected argument \"-\"" + hint},
+      {{""}, "unexpected argument \"\"" + hint},
+      {{"--tally", "x"}, "unexpected argument \"x\"" + hint},
+      {{"x", "--help"}, "unexpected argument \"x\"" + hint},
+      {{"--bogus", "--tally"}, "unknown option \"--bogus\"" + hint},
+      {{"--", "--help"}, "unexpected argument \"--help\"" + hint},
+      {{"--", "--tally"}, "unexpected argument \"--tally\"" + hint},
+      {{"--", "--"}, "unexpected argument \"--\"" + hint},
+      {{"--tally", "--", "x"}, "unexpected argument \"x\"" + hint},
+      {{"\x1b]0;x\a"}, "unexpected argument \"\\x1b]0;x\\x07\"" + hint},
+      {{"3", "1", "2", "3"}, "unexpected argument \"3\"" + values},
+      {{"--tally", "3", "1", "2", "3"}, "unexpected argument \"3\"" + values},
+      {{"--", "-5"}, "unexpected argument \"-5\"" + values},
+      {{"-5"}, "unexpected argument \"-5\"" + values},
+      {{"+7"}, "unexpected argument \"+7\"" + values},
+      {{"99999999999999999999"},
+       "unexpected argument \"99999999999999999999\"" + values},
+      {{"1.5"}, "unexpected argument \"1.5\"" + hint},
+      {{"3x"}, "unexpected argument \"3x\"" + hint},
+      {{"+"}, "unexpected argument \"+\"" + hint},
   };
   for (const auto &t : table) {
     SCOPED_TRACE(t.err);
     Call c{};
     c.args = t.args;
     c.hold_stdin = true;
-    expect_refused(run(c), t.err + "; try 'subset-sum-mode --help'", 2);
+    expect_refused(run(c), t.err, 2);
   }
 }
 
