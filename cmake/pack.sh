@@ -76,9 +76,12 @@ if [ "$1" = source ]; then
   exit 0
 fi
 
-# The install tree, once.
+# The install tree, once. Installed by its component (every rule has the
+# default one), so that the build's install_manifest.txt stays the list of
+# what the user's own cmake --install put in place, which the README's way
+# to remove it reads.
 stage=$work/stage
-DESTDIR=$stage cmake --install "$PACK_BUILD_DIR" --prefix / >/dev/null
+DESTDIR=$stage cmake --install "$PACK_BUILD_DIR" --prefix / --component Unspecified >/dev/null
 if [ -f "$stage/$name.exe" ]; then
   "$PACK_STRIP" "$stage/$name.exe"
 else

@@ -32,4 +32,25 @@ tally=$(printf '3 1 2 3' | "$prog" --tally)
 example=$(grep -A7 -Fx '$ echo 3 1 2 3 | subset-sum-mode --tally' <<<"$lines")
 [[ $example == "\$ echo 3 1 2 3 | subset-sum-mode --tally"$'\n'"$tally" ]] ||
   fail "the manual's tally example shows: $example"
-echo "install: program and manual page in place"
+# Paths, file names and the messages' prefix stay whole at any width: each
+# appears in the rendered text as often as in the page.
+names=$(sed 's/\\%//g; s/\\-/-/g' "$page" |
+  grep -oE '/[a-z]+(/[a-z]+)+|memory\.[a-z_]+|MemAvailable|subset-sum-mode:' | sort | uniq -c)
+[[ $names == *meminfo* ]] || fail "the page names no /proc/meminfo"
+renders=$(mktemp -d)
+trap 'rm -rf "$prefix" "$renders"' EXIT
+seq 30 141 | xargs -P 4 -I '{}' sh -c 'MANWIDTH={} man -l "$1" >"$2/{}" 2>&1' _ "$page" "$renders"
+for width in $(seq 30 141); do
+  text=$(tr -s ' \n' '  ' <"$renders/$width")
+  while read -r count name; do
+    whole=$({ grep -oF -- "$name" <<<"$text" || true; } | wc -l)
+    ((whole == count)) ||
+      fail "at $width columns the manual page shows $name whole $whole times of $count"
+  done <<<"$names"
+done
+
+# The README's way to remove it again leaves nothing behind.
+xargs -d '\n' rm <"$build/install_manifest.txt"
+left=$(find "$prefix" ! -type d)
+[[ -z $left ]] || fail "left after removing what install_manifest.txt names: $left"
+echo "install: program and manual page in place, its examples as the program runs, paths whole at 30 to 141 columns, and all gone again"

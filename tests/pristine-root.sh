@@ -1,25 +1,80 @@
 #!/usr/bin/env bash
-# pristine-root.sh SUITE SOURCE: pastes the README's two commands, as they
-# stand, into a new minimal Debian root of SUITE (bookworm, trixie, ...),
+# pristine-root.sh SUITE SOURCE [root|user]: pastes the README's commands, as
+# they stand, into a new minimal Debian root of SUITE (bookworm, trixie, ...),
 # from tests/debian-root.sh, in a copy of SOURCE (a clone or an unpacked
-# source tarball), as root: the guard against an install step that a
-# prepared machine hides. Needs root, debootstrap and Debian's archive.
+# source tarball): the guard against an install step that a prepared machine
+# hides. As root (the default): the build command, the test command, then
+# the package command. As user: an ordinary user, with sudo as Debian sets
+# it up for the group sudo, pastes their sudo forms, the package command
+# first, so that it finds the root as fresh as the build command does as
+# root. Each sudo form must be its root form with sudo before each apt-get.
+# Then the .deb made there must depend on what the documents say
+# (tests/deb-depends.sh). Needs root, debootstrap and Debian's archive.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 suite=$1
 source=$(cd "$2" && pwd)
+as=${3:-root}
+readme=$source/README.md
+commands=("build command" "test command" "package command")
+for which in "${commands[@]}"; do
+  plain=$("$here/readme-command" "$readme" "$which")
+  sudo=$("$here/readme-command" "$readme" "$which with sudo")
+  expected=${plain//apt-get/sudo apt-get}
+  expected=${expected//DEBIAN_FRONTEND=noninteractive sudo /sudo DEBIAN_FRONTEND=noninteractive }
+  [[ $sudo == "$expected" ]] || {
+    printf 'README: the %s with sudo is not the root form with sudo before each apt-get:\n%s\n' \
+      "$which" "$sudo" >&2
+    exit 1
+  }
+done
+case $as in
+  root) suffix= ;;
+  user) suffix=" with sudo" commands=("package command" "build command" "test command") ;;
+  *) echo "pristine-root.sh: as root or user, not $as" >&2; exit 2 ;;
+esac
 root=$(mktemp -d /var/tmp/pristine-"$suite"-XXXXXX)
 trap 'rm -rf --one-file-system "$root"' EXIT
 "$here/debian-root.sh" "$suite" "$root"
 chmod 755 "$root" # its /, where user nobody must pass
-# The copy lies where user nobody can reach it, as a user's clone would.
-mkdir -p "$root/build"
-cp -a "$source" "$root/build/subset-sum-mode"
-chmod 755 "$root/build"
-for which in "build command" "test command"; do
-  command=$("$source/tests/readme-command" "$source/README.md" "$which")
-  echo "== $suite: $which"
-  "$here/in-root.sh" "$root" "cd /build/subset-sum-mode && $command"
+if [[ $as == root ]]; then
+  # The copy lies where user nobody can reach it, as a user's clone would.
+  home=/build
+  mkdir -p "$root/build"
+  chmod 755 "$root/build"
+  run() { "$here/in-root.sh" "$root" "cd $home/subset-sum-mode && $1"; }
+else
+  # sudo from the root's own package lists, which stay as debootstrap left
+  # them; the user in the group sudo, as Debian's installer makes the first
+  # one, its password not asked (no one is there to type it); the host's
+  # name in /etc/hosts, as the installer puts it, where sudo looks it up.
+  "$here/in-root.sh" "$root" '
+    echo "127.0.1.1 $(hostname)" >>/etc/hosts
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends sudo >/tmp/apt.log 2>&1 ||
+      { cat /tmp/apt.log >&2; exit 1; }
+    apt-get clean
+    rm /tmp/apt.log
+    useradd -m -s /bin/bash -G sudo builder
+    echo "Defaults:builder !authenticate" >/etc/sudoers.d/builder
+    chmod 440 /etc/sudoers.d/builder'
+  home=/home/builder
+  # A login shell of the user: its own HOME and PATH, no /usr/sbin.
+  run() {
+    "$here/in-root.sh" "$root" \
+      'su -l builder -c "set -euo pipefail; cd ~/subset-sum-mode && $1"' "$1"
+  }
+fi
+cp -a "$source" "$root$home/subset-sum-mode"
+[[ $as == root ]] || "$here/in-root.sh" "$root" 'chown -R builder: ~builder/subset-sum-mode'
+for which in "${commands[@]}"; do
+  command=$("$here/readme-command" "$readme" "$which$suffix")
+  echo "== $suite, as $as: $which$suffix"
+  run "$command"
   echo
 done
-echo "== $suite: $(chroot "$root" sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), $(chroot "$root" g++ --version | head -1), $(chroot "$root" cmake --version | head -1)"
+deb=("$root$home"/subset-sum-mode/build/default/subset-sum-mode_*_amd64.deb)
+case $suite in
+  bookworm | trixie) "$here/deb-depends.sh" "${deb[0]}" "$suite" ;;
+  *) echo "== $suite: the documents give no figures for its .deb" ;;
+esac
+echo "== $suite, as $as: $(chroot "$root" sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), $(chroot "$root" g++ --version | head -1), $(chroot "$root" cmake --version | head -1)"
