@@ -33,7 +33,11 @@
 #endif
 
 #ifdef __linux__
+#include <chrono>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
@@ -217,6 +221,21 @@ constexpr std::uint64_t entry =
     (4 * sizeof(void *) + 16 + sizeof(void *) + align - 1) / align * align;
 #endif
 
+// An amount of bytes in KiB (from MiB where kib is false), MiB or GiB, to a
+// tenth; a unit is left once the amount would print as 1024.0 of it.
+std::string amount(std::uint64_t bytes, bool kib) {
+  double v = static_cast<double>(bytes) / (kib ? 1024 : 1 << 20);
+  const char *unit[] = {"KiB", "MiB", "GiB"};
+  int u = kib ? 0 : 1;
+  for (; u < 2 && v >= 1023.95; ++u) {
+    v /= 1024;
+  }
+  std::ostringstream o;
+  o.precision(1);
+  o << std::fixed << v << ' ' << unit[u];
+  return o.str();
+}
+
 #ifdef __linux__
 // a - b, or 0 where b is larger.
 std::uint64_t less(std::uint64_t a, std::uint64_t b) {
@@ -280,9 +299,13 @@ Bytes cgroup_room(const std::string &root, std::string path,
   }
 }
 
-// This process's memory cgroups, v1 and v2 ("/": none or the root), read
-// by limit_memory().
-std::string v1, v2;
+// A memory cgroup of this process: the folder where its controller is
+// mounted and the group's path below it ("/": the mount's own group); no
+// mount where none was found.
+struct Group {
+  std::string mount, path;
+};
+Group v1, v2; // found by limit_memory()
 
 // What is left of the memory now: the least of the memory available and
 // the room that each cgroup of the process leaves (either layout, cgroup
@@ -296,36 +319,81 @@ Bytes room_left() {
   if (const Bytes kib = number_in("/proc/meminfo", "MemAvailable:")) {
     least(*kib > ~std::uint64_t{0} / 1024 ? ~std::uint64_t{0} : *kib * 1024);
   }
-  least(cgroup_room("/sys/fs/cgroup", v2, {"memory.max", "memory.high"},
-                    "memory.current", "active_file", "inactive_file"));
-  least(cgroup_room("/sys/fs/cgroup/memory", v1, {"memory.limit_in_bytes"},
-                    "memory.usage_in_bytes", "total_active_file",
-                    "total_inactive_file"));
+  if (!v2.mount.empty()) {
+    least(cgroup_room(v2.mount, v2.path, {"memory.max", "memory.high"},
+                      "memory.current", "active_file", "inactive_file"));
+  }
+  if (!v1.mount.empty()) {
+    least(cgroup_room(v1.mount, v1.path, {"memory.limit_in_bytes"},
+                      "memory.usage_in_bytes", "total_active_file",
+                      "total_inactive_file"));
+  }
   return room;
 }
 
-// While the tally grows, what is left is read again every few MiB of
-// allocation, so that runs that share a group or the machine each stop
-// when their common room is used up: when what is left, less as much again
-// as it fell since the last reading (all the runs together may take that
-// much before the next), falls below the margin. Once it has, or an
-// allocation failed, nothing more is allocated.
+// While the tally grows (and while a report is written to a file that is
+// kept in memory), what is left is read again every few MiB, so that runs
+// that share a group or the machine each stop when their common room is
+// used up. What the others took since the last reading is a rate: the run
+// stops once what is left falls below the margin, the bytes it takes
+// before its next reading, and twice what the others would take at that
+// rate over as long as its last reading took. (A neighbour that takes much
+// at once, while the run waits, is no rate: the time since the reading
+// before is long.) Once it has, or an allocation failed, nothing more is
+// allocated.
 std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
 std::uint64_t seen = 0;      // what was left at the last reading
+std::uint64_t mine = 0;      // what the run took since then
 std::uint64_t unchecked = 0; // bytes allocated since the last reading
+std::uint64_t taken = 0;     // bytes allocated in all
+std::uint64_t ceiling = 0;   // the most that the tally can take
+std::uint64_t allowed = 0;   // the budget
+double then = 0;             // the time of the last reading, in seconds
+double interval = 0;         // seconds between the two readings before; 0: none
 bool reading = false;        // reading the room allocates too
 bool out = false;            // memory has run out
+std::string stop;            // why, where the room shared with others ran out
 constexpr std::uint64_t every = std::uint64_t{2} << 20;
+
+// A steady clock's time, in seconds.
+double seconds() {
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Reads what is left; true where it is too little for the next bytes.
+bool ran_out(std::uint64_t next) {
+  reading = true;
+  bool short_of_room = false;
+  const double at = seconds();
+  if (const Bytes now = room_left()) {
+    const double took = at - then;
+    const double part = took > interval && interval > 0 ? interval / took : 1;
+    const auto theirs =
+        static_cast<double>(less(less(seen, *now), mine)) * 2 * part;
+    short_of_room = static_cast<double>(less(*now, margin + next)) < theirs ||
+                    *now < margin + next;
+    if (short_of_room && taken + next <= allowed) { // not the budget
+      try {
+        stop = " (the room shared with other processes ran out, " +
+               amount(*now, false) + " left)";
+      } catch (const std::bad_alloc &) { // the run's own budget is spent
+      }
+    }
+    seen = *now;
+    mine = 0;
+    interval = took;
+    then = at;
+  }
+  reading = false;
+  return short_of_room;
+}
 
 void *take(std::size_t size, std::size_t align) {
   if (margin != 0 && !reading && (unchecked += size) >= every) {
     unchecked = 0;
-    reading = true;
-    if (const Bytes now = room_left()) {
-      out = out || less(*now, less(seen, *now)) < margin;
-      seen = *now;
-    }
-    reading = false;
+    out = out || ran_out(std::min<std::uint64_t>(size, less(ceiling, taken)));
   }
   // aligned_alloc takes a multiple of the alignment: a size within an
   // alignment of SIZE_MAX has none, and is refused rather than wrapped.
@@ -339,33 +407,117 @@ void *take(std::size_t size, std::size_t align) {
   if (p == nullptr) {
     throw std::bad_alloc();
   }
+  // What the allocator takes for it: its header, rounded up to 16 bytes.
+  const std::uint64_t held =
+      (std::uint64_t{size} + sizeof(void *) + 15) / 16 * 16;
+  mine += held;
+  taken += held;
   return p;
 }
 
-// Linux overcommits memory: a tally larger than the machine can hold would
-// not fail to allocate; the kernel would kill the process later. So the run
-// takes a budget now, the least of what is left of the memory (above) and
-// an address-space limit already set, and makes it its own address-space
-// limit, where the tally's allocations fail.
-// The kernel charges a process more than its address space (page tables, its
-// own structures, pages of the first mappings touched later), so a budget
-// from the memory or a cgroup keeps a margin of a 64th plus 8 MiB for that;
-// one from an address-space limit is exact and keeps none. Later readings
-// (take()) stop the run before what is left falls below that margin.
-// Returns the budget, or none where none could be read or set, or where
-// the process's address space is the tighter limit.
-Bytes limit_memory() {
-  const long page = sysconf(_SC_PAGESIZE);
-  const Bytes pages = number_in("/proc/self/statm");
-  rlimit r{};
-  if (page <= 0 || !pages || getrlimit(RLIMIT_AS, &r) != 0) {
-    return std::nullopt;
+// Whether standard output is a file in memory (tmpfs, ramfs): what is
+// written there is charged to the run's group like the tally, and cannot
+// be reclaimed. Its offset when last read.
+bool in_memory = false;
+std::uint64_t written = 0;
+
+// Whether there is room to write more; on a file in memory, every 4096
+// lines (a line is at most 41 bytes) the bytes written are counted against
+// the room as the tally's are. Where it ran out, the write fails, with
+// ENOMEM.
+bool room_to_write() {
+  static std::uint64_t lines = 0;
+  if (!in_memory || margin == 0 || ++lines % 4096 != 0) {
+    return true;
   }
-  const std::uint64_t used = *pages * static_cast<std::uint64_t>(page);
-  // Each line is "id:controllers:/path"; v2 names no controllers, and a v1
-  // line may name several. Any other line is not ours to read.
-  std::string line;
-  v1 = v2 = "/";
+  const off_t at = lseek(1, 0, SEEK_CUR);
+  if (at < 0) {
+    return true;
+  }
+  mine += less(static_cast<std::uint64_t>(at), written);
+  unchecked += less(static_cast<std::uint64_t>(at), written);
+  written = static_cast<std::uint64_t>(at);
+  if (unchecked >= every) {
+    unchecked = 0;
+    if (ran_out(every)) {
+      errno = ENOMEM;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The folder of this process's group at own (its path in /proc/self/cgroup)
+// below a cgroup mount, given the mount's root as /proc/self/mountinfo shows
+// it. Where a cgroup namespace hides the names of the groups from the
+// mount's root down to the namespace's (its root is then "/.." for each of
+// them), the group is the folder at that depth whose own/cgroup.procs
+// holds this process. Empty where the group is not below the mount.
+std::string locate(const std::string &mount, const std::string &root,
+                   const std::string &own, const std::string &at = "",
+                   int up = -1) {
+  if (up < 0) {
+    if (root == "/" || own == root) {
+      return root == "/" ? own : "/";
+    }
+    if (own.compare(0, root.size() + 1, root + "/") == 0) {
+      return own.substr(root.size());
+    }
+    up = 0;
+    for (std::size_t k = 0; k < root.size(); k += 3, ++up) {
+      if (root.compare(k, 3, "/..") != 0) {
+        return "";
+      }
+    }
+  }
+  if (up == 0) {
+    const std::string path = at + (own == "/" ? "" : own);
+    std::ifstream procs(mount + path + "/cgroup.procs");
+    const std::string pid = std::to_string(getpid());
+    for (std::string p; procs >> p;) {
+      if (p == pid) {
+        return path.empty() ? "/" : path;
+      }
+    }
+    return "";
+  }
+  std::string found;
+  if (DIR *const dir = opendir((mount + at).c_str())) {
+    while (const dirent *e = found.empty() ? readdir(dir) : nullptr) {
+      if (e->d_name[0] != '.' &&
+          (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)) {
+        found = locate(mount, root, own, at + "/" + e->d_name, up - 1);
+      }
+    }
+    closedir(dir);
+  }
+  return found;
+}
+
+// A path of /proc/self/mountinfo, with its escapes (such as \040 for a
+// space) undone.
+std::string unescaped(const std::string &t) {
+  std::string u;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (t[k] == '\\' && k + 3 < t.size() &&
+        t.find_first_not_of("01234567", k + 1) >= k + 4) {
+      u += static_cast<char>((t[k + 1] - '0') * 64 + (t[k + 2] - '0') * 8 +
+                             (t[k + 3] - '0'));
+      k += 3;
+    } else {
+      u += t[k];
+    }
+  }
+  return u;
+}
+
+// Finds this process's memory cgroups: its paths in /proc/self/cgroup (each
+// line is "id:controllers:/path"; v2 names no controllers, and a v1 line may
+// name several; any other line is not ours to read), each below a mount of
+// its hierarchy in /proc/self/mountinfo (cgroup2, or cgroup with the memory
+// controller), wherever that is mounted.
+void find_groups() {
+  std::string line, own1 = "/", own2 = "/"; // none read: the root
   for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
     const auto first = line.find(':');
     const auto second = line.find(':', first + 1);
@@ -374,13 +526,71 @@ Bytes limit_memory() {
     }
     const std::string kind = line.substr(first + 1, second - first - 1);
     if (kind.empty() || ("," + kind + ",").find(",memory,") != kind.npos) {
-      (kind.empty() ? v2 : v1) = line.substr(second + 1);
+      (kind.empty() ? own2 : own1) = line.substr(second + 1);
     }
   }
+  // Each line: id parent device root mount-point options... - type source
+  // super-options.
+  for (std::ifstream in("/proc/self/mountinfo"); std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point, word, type, source, super;
+    fields >> id >> parent >> device >> root >> point;
+    while (fields >> word && word != "-") {
+    }
+    fields >> type >> source >> super;
+    const bool memory = ("," + super + ",").find(",memory,") != super.npos;
+    Group &g = type == "cgroup2" ? v2 : v1;
+    const std::string &own = type == "cgroup2" ? own2 : own1;
+    if (g.mount.empty() &&
+        (type == "cgroup2" || (type == "cgroup" && memory))) {
+      const std::string path = locate(unescaped(point), unescaped(root), own);
+      if (!path.empty()) {
+        g = {unescaped(point), path};
+      }
+    }
+  }
+}
+
+// Linux overcommits memory: a tally larger than the machine can hold would
+// not fail to allocate; the kernel would kill the process later. So the run
+// takes a budget now, the least of what is left of the memory (above) and
+// an address-space limit already set, and makes it its own address-space
+// limit, where the tally's allocations fail.
+// The kernel charges a process more than its address space: page tables (a
+// 512th of it at most), its own structures and the pages of the first
+// mappings touched later (under 0.3 MiB, measured). So a budget from the
+// memory or a cgroup keeps a margin of a 128th and 1 MiB for that; one from
+// an address-space limit is exact and keeps none. Later readings (take())
+// stop the run before what is left falls below that margin.
+// A tally whose input's bound (tally bytes) fits in the budget may go past
+// it by its pool's bitsets and page ends (a 256th) and leave the end of its
+// last chunk untouched, so its address space may: the margin holds that
+// too. Returns the budget, or none where none could be read or set, or
+// where the process's address space is the tighter limit.
+Bytes limit_memory(std::uint64_t tally) {
+  const long page = sysconf(_SC_PAGESIZE);
+  const Bytes pages = number_in("/proc/self/statm");
+  rlimit r{};
+  if (page <= 0 || !pages || getrlimit(RLIMIT_AS, &r) != 0) {
+    return std::nullopt;
+  }
+  const std::uint64_t used = *pages * static_cast<std::uint64_t>(page);
+  find_groups();
+  struct stat file {};
+  struct statfs fs {};
+  in_memory = fstat(1, &file) == 0 && S_ISREG(file.st_mode) &&
+              fstatfs(1, &fs) == 0 &&
+              (fs.f_type == 0x01021994 ||
+               fs.f_type == static_cast<decltype(fs.f_type)>(0x858458f6));
+  const off_t at = in_memory ? lseek(1, 0, SEEK_CUR) : 0;
+  written = at > 0 ? static_cast<std::uint64_t>(at) : 0;
   Bytes budget = room_left();
+  then = seconds();
+  taken = 0;
+  ceiling = tally + tally / 256 + (std::uint64_t{1} << 20);
   if (budget) {
     seen = *budget;
-    margin = *budget / 64 + (std::uint64_t{8} << 20);
+    margin = *budget / 128 + (std::uint64_t{1} << 20);
     budget = less(*budget, margin);
   }
   const bool set = r.rlim_cur != RLIM_INFINITY;
@@ -391,8 +601,12 @@ Bytes limit_memory() {
   if (!budget || *budget >= less(SIZE_MAX, used)) {
     return std::nullopt; // nothing read, or more than can be addressed
   }
-  if (!set || used + *budget < r.rlim_cur) {
-    r.rlim_cur = used + *budget; // the hard limit stays as it is
+  allowed = *budget;
+  const std::uint64_t reach =
+      tally <= *budget ? std::max(*budget, ceiling + (std::uint64_t{4} << 20))
+                       : *budget;
+  if (!set || used + reach < r.rlim_cur) {
+    r.rlim_cur = used + reach; // the hard limit stays as it is
     if (setrlimit(RLIMIT_AS, &r) != 0) {
       return std::nullopt;
     }
@@ -424,22 +638,18 @@ namespace {
 // Elsewhere allocation failure is the only limit: Windows does not
 // overcommit, and WebAssembly's memory grows up to its build's maximum (at
 // most 4 GiB), where allocation fails.
-Bytes limit_memory() { return std::nullopt; }
+Bytes limit_memory(std::uint64_t) { return std::nullopt; }
+bool room_to_write() { return true; }
+const std::string stop; // the room shared with others is not watched
 #endif
 
-// An amount of bytes in KiB (from MiB where kib is false), MiB or GiB, to a
-// tenth; a unit is left once the amount would print as 1024.0 of it.
-std::string amount(std::uint64_t bytes, bool kib) {
-  double v = static_cast<double>(bytes) / (kib ? 1024 : 1 << 20);
-  const char *unit[] = {"KiB", "MiB", "GiB"};
-  int u = kib ? 0 : 1;
-  for (; u < 2 && v >= 1023.95; ++u) {
-    v /= 1024;
+// Whether standard output takes more: no write failed, and there is room
+// for it.
+bool writable() {
+  if (std::cout && !room_to_write()) {
+    std::cout.setstate(std::ios::badbit);
   }
-  std::ostringstream o;
-  o.precision(1);
-  o << std::fixed << v << ' ' << unit[u];
-  return o.str();
+  return static_cast<bool>(std::cout);
 }
 
 // Flushes standard output and reports whether everything written reached
@@ -565,18 +775,19 @@ int main(int argc, char **argv) {
   const std::string most = "; the input can give up to " +
                            std::to_string(bound) + " distinct sums, about " +
                            amount(bound * entry, true);
-  const Bytes left = limit_memory();
+  const Bytes left = limit_memory(bound * entry);
   const std::string budget =
       left ? " (" + amount(*left, false) + " available)" : "";
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
-    end(fail("out of memory after ", M.size(), " distinct sums", budget, most));
+    end(fail("out of memory after ", M.size(), " distinct sums",
+             stop.empty() ? budget : stop, most));
   }
 
   errno = 0;
   if (tally) { // every sum with its count, a line each
-    for (auto e = M.begin(); e != M.end() && std::cout; ++e) {
+    for (auto e = M.begin(); e != M.end() && writable(); ++e) {
       put(e->first, " ");
       put(e->second, "\n");
     }
@@ -588,7 +799,7 @@ int main(int argc, char **argv) {
         return a.second < b.second;
       })->second;
   put(best, "\n");
-  for (auto e = M.begin(); e != M.end() && std::cout; ++e) { // to a failure
+  for (auto e = M.begin(); e != M.end() && writable(); ++e) { // to a failure
     if (e->second == best) {
       put(e->first, " ");
     }

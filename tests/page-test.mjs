@@ -9,7 +9,8 @@
 // memory cap, served in the same page for the out-of-memory case; SHOTS is
 // where the screenshots go.
 import {spawn} from 'node:child_process';
-import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {closeSync, existsSync, mkdtempSync, openSync, readFileSync, readSync, rmSync, statSync, writeFileSync}
+  from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {extname, join, resolve} from 'node:path';
@@ -21,16 +22,44 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
-// Serves PAGE at / and the same page with CAPPED's program at /capped/,
-// without its .wasm at /nowasm/, and with the page for its .wasm at
-// /badwasm/ (as a server that answers every path with the page would);
-// records each path asked for.
+// A stand-in for the program, served as /big/subset-sum-mode.js: it reads
+// its input and writes, byte by byte as the program does, the report of 26
+// powers of two, "1\n0 1 2 … 67108863 " (592,868,668 bytes, more than a
+// string holds), in seconds where the real run takes minutes.
+const big = `'use strict';
+while (Module.stdin() !== null) {}
+const put = Module.stdout;
+put(49);
+put(10);
+const digits = new Uint8Array(12);
+for (let i = 0; i < 2 ** 26; ++i) {
+  let k = 0;
+  for (let v = i; k === 0 || v > 0; v = Math.floor(v / 10)) {
+    digits[k++] = 48 + (v % 10);
+  }
+  while (k > 0) {
+    put(digits[--k]);
+  }
+  put(32);
+}
+Module.onExit(0);
+`;
+const bigSize = 592868668;
+
+// Serves PAGE at /, the same page with CAPPED's program at /capped/, with
+// the stand-in at /big/, without its .wasm at /nowasm/, and with the page
+// for its .wasm at /badwasm/ (as a server that answers every path with the
+// page would); records each path asked for.
 function serve(page, capped) {
   const asked = [];
   const server = createServer((req, res) => {
     const path = new URL(req.url, 'http://x').pathname;
     asked.push(path);
-    let file = path.replace(/^\/((capped|nowasm|badwasm)\/)?/, '') || 'index.html';
+    if (path === '/big/subset-sum-mode.js') {
+      res.writeHead(200, {'Content-Type': types['.js'], 'Cache-Control': 'no-store'}).end(big);
+      return;
+    }
+    let file = path.replace(/^\/((capped|big|nowasm|badwasm)\/)?/, '') || 'index.html';
     const dir = path.startsWith('/capped/') && file.startsWith('subset-sum-mode.') ? capped : page;
     if (path.startsWith('/badwasm/') && file === 'subset-sum-mode.wasm') {
       file = 'index.html';
@@ -233,6 +262,7 @@ const show = JSON.stringify;
 async function test(page, capped, shots) {
   const {server, asked, origin} = await serve(page, capped);
   const browser = launch(process.env.CHROMIUM ?? 'chromium');
+  const saved = mkdtempSync(join(tmpdir(), 'page-test-saved-'));
   try {
     const tab = await open(browser, origin);
     await tab.send('Emulation.setDeviceMetricsOverride', {width: 1024, height: 900, deviceScaleFactor: 1, mobile: false});
@@ -285,29 +315,46 @@ async function test(page, capped, shots) {
     const r = await tab.run(`20 ${Array.from({length: 20}, (_, i) => i + 1).join(' ')}`);
     expect('1..20: "15272\\n105 " and the count of sums', r.out === '15272\n105 ' &&
       r.status.includes('largest count is 15272, reached by 1 sum.'), show(r));
-    // A report of 400 kB: the powers of two 1..2^16 give every sum 0..2^17-1 once.
-    const wide = await tab.run(`17 ${Array.from({length: 17}, (_, i) => 2 ** i).join(' ')}`);
-    const every = `1\n${Array.from({length: 2 ** 17}, (_, i) => `${i} `).join('')}`;
-    expect(`17 powers of two: all ${every.length} bytes`, wide.out === every &&
-      wide.status.includes('reached by 131,072 sums.'), show(wide).slice(0, 300));
-
     // Copy and Save as file give the report exactly.
     await browser.send('Browser.grantPermissions', {origin, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite']});
-    const saved = mkdtempSync(join(tmpdir(), 'page-test-saved-'));
     await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: saved});
     await tab.run('3 1 2 3');
     await tab.eval('document.getElementById("copy").click()');
     await tab.until('copied.textContent === "Copied."', 5000, 'copied');
     const pasted = await tab.eval('navigator.clipboard.readText()');
     expect('Copy: "2\\n3 "', pasted === '2\n3 ', show(pasted));
-    await tab.eval('document.getElementById("save").click()');
-    const file = join(saved, 'subset-sum-mode-output.txt');
-    for (const end = Date.now() + 5000; !existsSync(file) && Date.now() < end;) {
-      await new Promise((r) => setTimeout(r, 25));
-    }
-    const kept = existsSync(file) ? readFileSync(file, 'latin1') : null;
+    // Clicks the button and waits for the file it saves: its path, or null.
+    const download = async (button, name, ms = 5000) => {
+      const file = join(saved, name);
+      rmSync(file, {force: true});
+      await tab.eval(`document.getElementById(${show(button)}).click()`);
+      for (const end = Date.now() + ms; !existsSync(file) && Date.now() < end;) {
+        await new Promise((r) => setTimeout(r, 25));
+      }
+      return existsSync(file) ? file : null;
+    };
+    const file = await download('save', 'subset-sum-mode-output.txt');
+    const kept = file && readFileSync(file, 'latin1');
     expect('Save as file: "2\\n3 "', kept === '2\n3 ', show(kept));
-    rmSync(saved, {recursive: true, force: true});
+    // A report of 806 kB: the powers of two 1..2^16 give every sum 0..2^17-1
+    // once. The page shows its first 64 KiB, whole sums, and says so; Copy
+    // and Save as file give all of it.
+    const wide = await tab.run(`17 ${Array.from({length: 17}, (_, i) => 2 ** i).join(' ')}`);
+    const every = `1\n${Array.from({length: 2 ** 17}, (_, i) => `${i} `).join('')}`;
+    const start = every.slice(0, every.lastIndexOf(' ', 2 ** 16 - 1) + 1);
+    const part = await tab.eval('document.getElementById("cut").textContent');
+    expect(`17 powers of two: the first ${start.length} bytes shown, the size said`, wide.out === start &&
+      wide.status.includes('reached by 131,072 sums.') &&
+      part === `Shown: the first ${start.length.toLocaleString('en-US')} of 806,396 bytes. Save as file keeps them all.`,
+      show([wide, part]).slice(0, 300));
+    await tab.eval('document.getElementById("copy").click()');
+    await tab.until('copied.textContent === "Copied."', 5000, 'copied');
+    const all = await tab.eval('navigator.clipboard.readText()');
+    const allFile = await download('save', 'subset-sum-mode-output.txt');
+    const allKept = allFile && readFileSync(allFile, 'latin1');
+    expect(`17 powers of two: Copy and Save as file give all ${every.length} bytes`, all === every && allKept === every,
+      show([all.length, allKept?.length]));
+    await tab.run('3 1 2 3');
 
     // A result stays, marked, when the input changes after it.
     await tab.type('3 1 2 4');
@@ -382,6 +429,138 @@ async function test(page, capped, shots) {
     expect(`every control is named: ${controls.map((n) => `${n.role.value} "${n.name?.value}"`).join(', ')}`,
       controls.length >= 6 && unnamed.length === 0, show(unnamed));
 
+    // The whole page, as a picture.
+    const shot = async (name, width) => {
+      const tall = await tab.eval('document.documentElement.scrollHeight');
+      const {data} = await tab.send('Page.captureScreenshot', {format: 'png', captureBeyondViewport: true,
+        clip: {x: 0, y: 0, width, height: tall, scale: 1}});
+      const file = join(shots, `page-${name}.png`);
+      writeFileSync(file, Buffer.from(data, 'base64'));
+      console.log(`screenshot: ${file}`);
+    };
+
+    // The distribution, drawn at once after a short run: a bar a sum, the
+    // tops marked, the axes named, a sentence for it, and Save the tally
+    // giving the whole tally, against the subset sums counted here.
+    const tallyOf = (values) => {
+      let counts = new Map([[0, 1]]);
+      for (const v of values) {
+        const next = new Map(counts);
+        counts.forEach((c, s) => next.set(s + v, (next.get(s + v) ?? 0) + c));
+        counts = next;
+      }
+      return [...counts].sort((a, b) => a[0] - b[0]).map(([s, c]) => `${s} ${c}\n`).join('');
+    };
+    const chart = () => tab.eval(`(() => {
+      const svg = document.querySelector('#chart-box svg');
+      const marks = (kind) => (svg.querySelector('path.' + kind).getAttribute('d').match(/M/g) ?? []).length;
+      const texts = (kind) => [...svg.querySelectorAll('text.' + kind)].map((t) => t.textContent);
+      return {bars: marks('bar'), tops: marks('top'), circles: svg.querySelectorAll('circle').length,
+        names: texts('name'), ticks: texts('tick').length, label: texts('top-label').join(),
+        role: svg.getAttribute('role'), alt: document.getElementById(svg.getAttribute('aria-labelledby')).textContent,
+        status: document.getElementById('chart-status').textContent, draw: !document.getElementById('draw').hidden,
+        width: svg.getBoundingClientRect().width, box: document.getElementById('chart-box').clientWidth};
+    })()`);
+    const drawn = 'document.querySelector("#chart-box svg") && !document.getElementById("chart-figure").hidden';
+    const ones = Array.from({length: 25}, (_, i) => i + 1);
+    await tab.run(`25 ${ones.join(' ')}`);
+    await tab.until(drawn, 30000, 'drawn');
+    const bell = await chart();
+    expect('1..25 drawn at once: 326 bars, the tops 162 and 163 marked, axes named, a sentence',
+      bell.bars + bell.tops === 326 && bell.tops === 2 && bell.circles === 2 && bell.label.startsWith('top: 162, 163') &&
+      show(bell.names) === '["sum","count"]' && bell.ticks >= 6 && bell.role === 'img' && !bell.draw &&
+      bell.alt.includes('for all 326 distinct sums from 0 to 325. The largest count, 353,743, is reached by 2 sums (162, 163)') &&
+      !bell.alt.includes('bins'), show(bell));
+    const tallyFile = await download('save-tally', 'subset-sum-mode-tally.txt');
+    const table = tallyFile && readFileSync(tallyFile, 'latin1');
+    expect('Save the tally: the whole tally of 1..25, a line a sum', table === tallyOf(ones),
+      show(table?.slice(0, 80)));
+    // Beyond 4,096 sums, bins, and the page says so: 2^0..2^12 and 2^12
+    // again give the 12,288 sums 0..12287, those from 4096 to 8191 twice.
+    const binned = [...Array.from({length: 13}, (_, i) => 2 ** i), 4096];
+    await tab.run(`14 ${binned.join(' ')}`);
+    await tab.until(drawn, 30000, 'drawn');
+    const bins = await chart();
+    expect('12,288 sums: drawn in 1,000 bins, said so; the middle third marked as tops',
+      bins.bars + bins.tops === 1000 && Math.abs(bins.tops - 1000 / 3) < 3 && bins.circles === 0 &&
+      bins.alt.includes('for all 12,288 distinct sums from 0 to 12287. It is drawn in 1,000 bins of about 12 sums each') &&
+      bins.alt.includes('reached by 4,096 sums (4096, 4097,') && show(bins.names) === '["sum (in bins)","count"]' &&
+      bins.label === 'top: 4,096 sums (count 2)', show(bins));
+    await shot('desktop-bins', 1024);
+    // The 64-bit extremes: the sums said exactly, not as rounded numbers.
+    await tab.run('2 9223372036854775807 -9223372036854775808');
+    await tab.until(drawn, 30000, 'drawn');
+    const extremes = await chart();
+    expect('the 64-bit extremes: the four sums said exactly', extremes.bars + extremes.tops === 4 &&
+      extremes.alt.includes('for all 4 distinct sums from -9223372036854775808 to 9223372036854775807. ' +
+        'The largest count, 1, is reached by every one of them (-9223372036854775808, -1, 0, 9223372036854775807)'),
+      show(extremes));
+    // After a long run, on request, and a run with --tally can be stopped.
+    await tab.eval('chartAtOnce = 0');
+    await tab.run('2 -1 -1');
+    const early = await chart().catch(() => null);
+    const offered = await tab.eval(`[!document.getElementById('draw').hidden, document.getElementById('draw').textContent,
+      document.getElementById('chart-status').textContent, document.getElementById('chart-figure').hidden]`);
+    expect('after a long run, a button: Draw the distribution', early === null && offered[0] &&
+      offered[1] === 'Draw the distribution' && offered[2].startsWith('The chart runs the program again, with --tally') &&
+      offered[3], show(offered));
+    await tab.eval('document.getElementById("draw").click()');
+    await tab.until(drawn, 30000, 'drawn');
+    const three = await chart();
+    const negative = await download('save-tally', 'subset-sum-mode-tally.txt');
+    const negatives = negative && readFileSync(negative, 'latin1');
+    expect('drawn on request: 2 -1 -1, each sum ticked, the top -1 marked; its tally saved',
+      three.bars + three.tops === 3 && three.tops === 1 && three.circles === 1 && three.label === 'top: -1 (count 2)' &&
+      three.ticks === 3 + 3 && negatives === '-2 1\n-1 2\n0 1\n',
+      show([three, negatives]));
+    await tab.run(`27 ${Array.from({length: 27}, (_, i) => i + 1).join(' ')}`); // seconds, and as long again with --tally
+    await tab.eval('document.getElementById("draw").click()');
+    await tab.until('document.getElementById("draw").textContent === "Stop drawing"', 5000, 'drawing');
+    await tab.eval('document.getElementById("draw").click()');
+    const halted = await tab.eval(`[document.getElementById('chart-status').textContent, tally,
+      document.getElementById('draw').textContent, document.getElementById('chart-figure').hidden]`);
+    expect('Stop drawing ends the run with --tally', show(halted) === show(['Stopped: nothing drawn.', null,
+      'Draw the distribution', true]), show(halted));
+
+    // A report larger than a string: the status and the start at once, the
+    // whole of it saved as bytes.
+    await tab.go(`${origin}/big/`);
+    await tab.eval('chartAtOnce = 0');
+    const huge = await tab.run(`26 ${Array.from({length: 26}, (_, i) => 2 ** i).join(' ')}`, 240000);
+    const cut = await tab.eval(`[document.getElementById('cut').textContent, !document.getElementById('draw').hidden]`);
+    expect('592,868,668 bytes of report: the status, the start shown, the size said', huge.status ===
+      'Exit status 0: success. The largest count is 1, reached by 67,108,864 sums.' && huge.out.startsWith('1\n0 1 2 3 ') &&
+      huge.out.endsWith(' ') && huge.out.length <= 2 ** 16 && huge.out.length > 2 ** 16 - 10 &&
+      cut[0] === `Shown: the first ${huge.out.length.toLocaleString('en-US')} of 592,868,668 bytes. Save as file keeps them all.` &&
+      cut[1], show([huge.status, huge.out.slice(0, 20), huge.out.length, cut]));
+    await tab.eval('document.getElementById("copy").click()');
+    const uncopied = await tab.eval('copied.textContent');
+    expect('592,868,668 bytes: Copy says to save', uncopied === 'Too large to copy: Save as file keeps it.', uncopied);
+    const whole = await download('save', 'subset-sum-mode-output.txt', 120000);
+    let ends = null;
+    if (whole) {
+      const fd = openSync(whole, 'r');
+      const head = Buffer.alloc(20);
+      const tail = Buffer.alloc(18);
+      readSync(fd, head, 0, 20, 0);
+      readSync(fd, tail, 0, 18, bigSize - 18);
+      ends = [statSync(whole).size, head.toString(), tail.toString()];
+      closeSync(fd);
+      rmSync(whole);
+    }
+    expect('592,868,668 bytes: Save as file keeps them all', show(ends) === show([bigSize, '1\n0 1 2 3 4 5 6 7 8 ',
+      '67108862 67108863 ']), show(ends));
+
+    // A failure of the page itself is said on the page.
+    await tab.go(`${origin}/`);
+    await tab.eval('TextDecoder.prototype.decode = () => { throw new TypeError("made to fail"); }');
+    await tab.type('3 1 2 3');
+    await tab.eval('run.click()');
+    await tab.until('!document.getElementById("failure").hidden', 10000, 'said');
+    const failed = await tab.eval('[document.getElementById("failure").textContent, run.disabled]');
+    expect('a failure of the page is said on it, and Run is back', failed[0].startsWith('The page failed: TypeError: made to fail') &&
+      !failed[1], show(failed));
+
     // Running out of memory, with the capped program.
     await tab.go(`${origin}/capped/`);
     const powers = Array.from({length: 27}, (_, i) => 2 ** i).join(' ');
@@ -426,20 +605,23 @@ async function test(page, capped, shots) {
     await tab.send('Emulation.setEmulatedMedia', {features: []});
     await tab.send('Emulation.setDeviceMetricsOverride', {width: 1024, height: 900, deviceScaleFactor: 1, mobile: false});
 
-    // The pictures, after a run, at a desktop's width and a phone's.
+    // The pictures, the whole page after a run of 1..25 and its chart, at a
+    // desktop's width and a phone's, light and dark.
     await tab.go(`${origin}/`);
-    await tab.run(`25 ${Array.from({length: 25}, (_, i) => i + 1).join(' ')}`);
-    const looks = [['desktop', 1024, 900, false, 'light'], ['phone', 390, 844, true, 'light'],
-      ['phone-dark', 390, 844, true, 'dark']];
+    await tab.run(`25 ${ones.join(' ')}`);
+    await tab.until(drawn, 30000, 'drawn');
+    const looks = [['desktop', 1024, 900, false, 'light'], ['desktop-dark', 1024, 900, false, 'dark'],
+      ['phone', 390, 844, true, 'light'], ['phone-dark', 390, 844, true, 'dark']];
     for (const [name, width, height, mobile, scheme] of looks) {
       await tab.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: mobile ? 2 : 1, mobile});
       await tab.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-color-scheme', value: scheme}]});
+      await tab.until(`${drawn} && document.querySelector("#chart-box svg").getAttribute("width") ==
+        document.getElementById("chart-box").clientWidth`, 5000, 'drawn again at the new width');
       const wide = await tab.eval('document.documentElement.scrollWidth - innerWidth');
       expect(`${name}, ${width} px wide: nothing wider than the screen`, wide <= 0, `${wide} px too wide`);
-      const {data} = await tab.send('Page.captureScreenshot', {format: 'png'});
-      const file = join(shots, `page-${name}.png`);
-      writeFileSync(file, Buffer.from(data, 'base64'));
-      console.log(`screenshot: ${file}`);
+      const failure = await tab.eval('document.getElementById("failure").textContent');
+      expect(`${name}: no failure of the page`, failure === '', failure);
+      await shot(name, width);
     }
 
     // Opened as a file, the page says at once that its folder must be
@@ -456,25 +638,40 @@ async function test(page, capped, shots) {
       atRun[0].includes('Web Worker') && atRun[1] === 'unserved' && !atRun[2], show([asFile, atRun]));
 
     expect('no error or warning on the console', tab.problems.length === 0, show(tab.problems));
-    const known = new Set(['/', '/page.js', '/check.js', '/worker.js', '/subset-sum-mode.js', '/subset-sum-mode.wasm']);
-    const strange = asked.map((p) => p.replace(/^\/(capped|nowasm|badwasm)/, '')).filter((p) => !known.has(p));
+    const known = new Set(['/', '/page.js', '/check.js', '/worker.js', '/chart.js', '/subset-sum-mode.js',
+      '/subset-sum-mode.wasm']);
+    const strange = asked.map((p) => p.replace(/^\/(capped|big|nowasm|badwasm)/, '')).filter((p) => !known.has(p));
     expect('only the page\'s own files asked for', strange.length === 0, show(strange));
   } finally {
     await browser.close();
     server.close();
+    rmSync(saved, {recursive: true, force: true});
   }
 }
 
-// Prints the time of each run as the page shows it.
+// Prints for each run the time the page shows, and the times from the
+// click on Run to the result shown and to the chart drawn (clicking Draw
+// the distribution where the page offers it).
 async function time(page, inputs) {
+  const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
   const {server, origin} = await serve(page, page);
   const browser = launch(process.env.CHROMIUM ?? 'chromium');
   try {
     const tab = await open(browser, origin);
     await tab.go(`${origin}/`);
     for (const input of inputs) {
-      const r = await tab.run(readFileSync(input, 'utf8'), 600000);
-      console.log(`${input}: ${r.took}, ${show(r.out.slice(0, 40))}`);
+      await tab.type(readFileSync(input, 'utf8'));
+      const clicked = await tab.eval('run.click(), performance.now()');
+      await tab.until('!run.disabled && !result.hidden', 600000, 'finished');
+      const r = await tab.eval(`({shown: performance.now(), took: elapsed.textContent,
+        out: output.value.slice(0, 40), ok: document.getElementById('status').textContent.startsWith('Exit status 0')})`);
+      let chart = '';
+      if (r.ok && await tab.eval('!!document.getElementById("draw")')) { // a page with a chart
+        await tab.eval('document.getElementById("draw").hidden || tally || document.getElementById("draw").click()');
+        await tab.until('!document.getElementById("chart-figure").hidden', 600000, 'drawn');
+        chart = `, chart drawn ${seconds((await tab.eval('performance.now()')) - clicked)} after the click`;
+      }
+      console.log(`${input}: ${r.took}, shown ${seconds(r.shown - clicked)} after the click${chart}, ${show(r.out)}`);
     }
   } finally {
     await browser.close();

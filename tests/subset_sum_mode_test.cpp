@@ -703,6 +703,12 @@ void expect_out_of_memory(const Result &r, const std::string &budget) {
 
 const std::uint64_t MiB = 1 << 20;
 
+// A budget, or the room shared with other runs that ran out, as an
+// out-of-memory message names them.
+const std::string budget_or_shared =
+    " \\(([0-9.]+ [MG]iB available|the room shared with other processes ran "
+    "out, [0-9.]+ [KMG]iB left)\\)";
+
 // The distinct sums and the budget in bytes that an out-of-memory message
 // names; zeros where it names none.
 std::pair<std::uint64_t, std::uint64_t> sums_and_budget(const Result &r) {
@@ -1031,9 +1037,15 @@ bool show(const View &v) {
       return false;
     }
   }
+  // Where the view names the process's groups, their hierarchies are
+  // mounted as usual: v2 on /sys/fs/cgroup, v1's memory controller below.
+  const std::string mounts =
+      "30 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+      "31 30 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
   if ((!v.meminfo.empty() && !mount_file(v.meminfo, "/proc/meminfo")) ||
       (!v.own_cgroup.empty() &&
-       !mount_file(v.own_cgroup, "/proc/self/cgroup"))) {
+       (!mount_file(v.own_cgroup, "/proc/self/cgroup") ||
+        !mount_file(mounts, "/proc/self/mountinfo")))) {
     return false;
   }
   if (v.nobody) {
@@ -1132,8 +1144,8 @@ Result expect_in_view(const View &v, const std::string &copy = "") {
   return r;
 }
 
-// What 64 MiB of room leaves for the tally: a 64th and 8 MiB less.
-const std::string at_64 = " \\(55\\.0 MiB available\\)";
+// What 64 MiB of room leaves for the tally: a 128th and 1 MiB less.
+const std::string at_64 = " \\(62\\.5 MiB available\\)";
 
 TEST(Program, MemoryBudget) {
   if (const std::string why = no_views(); !why.empty()) {
@@ -1164,7 +1176,7 @@ TEST(Program, MemoryBudget) {
       // A budget of 1023.97 MiB reads as 1.0 GiB, not 1024.0 MiB.
       {"just under 1 GiB",
        {},
-       meminfo("1073510"),
+       meminfo("1057835"),
        "",
        " \\(1\\.0 GiB available\\)",
        26},
@@ -1564,6 +1576,10 @@ struct Cgroup {
     return v1() ? number_in(dir + "/memory.failcnt")
                 : number_in(dir + "/memory.events", "max");
   }
+  std::uint64_t usage() const {
+    return number_in(dir +
+                     (v1() ? "/memory.usage_in_bytes" : "/memory.current"));
+  }
   std::uint64_t oom_kills() const {
     return number_in(dir + (v1() ? "/memory.oom_control" : "/memory.events"),
                      "oom_kill");
@@ -1635,7 +1651,10 @@ TEST(Cgroup, OutgrownLimitsEndWithTheMessage) {
       ASSERT_TRUE(g.ok) << g.why;
       const Result r = run_in(g, 27); // 2^27 sums: 6 GiB of tally
       expect_out_of_memory(r, " \\([0-9.]+ [MG]iB available\\)");
-      EXPECT_LT(sums_and_budget(r).second, t.limit - t.limit / 64 - 8 * MiB);
+      // The margin: a 128th and 1 MiB; the run took up to 1 MiB at its start.
+      const std::uint64_t budget = sums_and_budget(r).second;
+      EXPECT_LT(budget, t.limit - t.limit / 128 - MiB);
+      EXPECT_GT(budget, t.limit - t.limit / 128 - 2 * MiB - MiB / 10);
     }
   }
 }
@@ -1648,7 +1667,7 @@ TEST(Cgroup, LimitsOfGroupsAboveBind) {
     GTEST_SKIP() << why;
   }
   // 128 MiB above, with no limit of its own or a looser one: 128 MiB less
-  // the margin, less what the program uses at its start.
+  // the margin (2 MiB), less what the program uses at its start.
   for (const std::uint64_t own : {std::uint64_t{0}, 512 * MiB}) {
     SCOPED_TRACE("own limit " + std::to_string(own / MiB) + " MiB");
     const Cgroup above(group_folder(), 128 * MiB);
@@ -1658,8 +1677,8 @@ TEST(Cgroup, LimitsOfGroupsAboveBind) {
     const Result r = run_in(g, 22); // 192 MiB of tally
     expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
     const std::uint64_t budget = sums_and_budget(r).second;
-    EXPECT_LE(budget, 118 * MiB + MiB / 10);
-    EXPECT_GT(budget, 108 * MiB);
+    EXPECT_LE(budget, 126 * MiB + MiB / 10);
+    EXPECT_GT(budget, 124 * MiB);
   }
 }
 
@@ -1768,7 +1787,7 @@ TEST(Cgroup, RunsSharingAGroupEachEndWithTheMessage) {
     for (const Result &r : results) {
       EXPECT_NE(r.status, 128 + SIGKILL) << "killed";
       if (r.status != 0) {
-        expect_out_of_memory(r, " \\([0-9.]+ [MG]iB available\\)");
+        expect_out_of_memory(r, budget_or_shared);
         messages += r.status == 1;
       }
     }
@@ -1782,6 +1801,223 @@ TEST(Cgroup, RunsSharingAGroupEachEndWithTheMessage) {
                                              : std::to_string(kills))
               << "\n";
   }
+}
+
+// The input of the first k powers of two and, where given, a value v
+// below 2^k: 2^k + v distinct sums, each below v once, each from v on twice.
+std::string powers_and(int k, std::int64_t v) {
+  std::vector<std::int64_t> values{v};
+  for (int i = 0; i < k; ++i) {
+    values.push_back(std::int64_t{1} << i);
+  }
+  return input_of(values);
+}
+
+// Its report: every sum from v to 2^k - 1, twice each (all 2^k sums, once
+// each, where v is 0).
+std::string report_of(int k, std::int64_t v) {
+  std::string s = v == 0 ? "1\n" : "2\n";
+  for (std::int64_t sum = v; sum < std::int64_t{1} << k; ++sum) {
+    s += std::to_string(sum) + ' ';
+  }
+  return text(s);
+}
+
+// Checks that a run finished with its exact report, and that the kernel
+// killed nothing in its group.
+void expect_report(const Result &r, const std::string &report,
+                   const Cgroup &g) {
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == report) << r.out.substr(0, 40) << "...";
+  const std::uint64_t kills = g.oom_kills();
+  EXPECT_TRUE(kills == 0 || kills == ~std::uint64_t{0}) << kills << " killed";
+}
+
+TEST(Cgroup, TalliesThatFitFinish) {
+  // Alone in a group, a tally finishes where it fits beside what the kernel
+  // charges the run besides its address space (page tables, its first
+  // pages): no margin of a 64th and 8 MiB, and no chunk of the pool beyond
+  // what the input's bound can fill, keeps it from that.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const struct {
+    std::uint64_t limit;
+    int k;
+    std::int64_t v;
+  } table[] = {
+      {8 * MiB, 12, 0},         // 4,096 sums: 192 KiB of tally
+      {7 * MiB, 16, 0},         // 65,536: 3 MiB, in chunks of 6 MiB
+      {12 * MiB, 16, 0},        //
+      {256 * MiB, 22, 1155696}, // 5,350,000: 244.9 MiB
+  };
+  for (const auto &t : table) {
+    const std::string name = std::to_string((std::int64_t{1} << t.k) + t.v) +
+                             " sums in " + std::to_string(t.limit / MiB) +
+                             " MiB";
+    SCOPED_TRACE(name);
+    if (const std::string why = too_little(t.limit + 64 * MiB); !why.empty()) {
+      skip_part(name, why);
+      continue;
+    }
+    const Cgroup g(group_folder(), t.limit);
+    ASSERT_TRUE(g.ok) << g.why;
+    Call c{t.v == 0 ? powers_of_two(t.k) : powers_and(t.k, t.v)};
+    c.in_child = [&g] { return g.join(); };
+    const Result r = run(c);
+    if (const auto [bound, entry] = bound_and_entry(r);
+        r.status == 1 && bound * entry > t.limit) {
+      // Entries of 64 bytes (the standard allocator's) cannot fit.
+      skip_part(name, "the tally takes " + std::to_string(entry) +
+                          " bytes an entry, more than the group holds");
+      continue;
+    }
+    expect_report(r, report_of(t.k, t.v), g);
+  }
+}
+
+TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
+  // A run that waits (here: stopped) while a neighbour in its group takes
+  // much at once sees the room fall by that much between two readings; it
+  // must not keep as much again in reserve, as for runs that grow along
+  // with it. 192 MiB of tally, stopped at 96 MiB while a neighbour takes
+  // 250 MiB of the 512: both fit.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(576 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup g(group_folder(), 512 * MiB);
+  ASSERT_TRUE(g.ok) << g.why;
+  Result r;
+  std::thread run_thread([&g, &r] { r = run_in(g, 22); });
+  pid_t pid = 0;
+  for (int k = 0; k < 20000 && g.usage() < 96 * MiB; ++k) {
+    usleep(500);
+  }
+  std::ifstream(g.dir + "/cgroup.procs") >> pid;
+  const bool stopped = pid > 0 && kill(pid, SIGSTOP) == 0;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t neighbour = fork();
+  if (neighbour == 0) {
+    if (!g.join()) {
+      _exit(1);
+    }
+    char *const block = static_cast<char *>(std::malloc(250 * MiB));
+    for (std::uint64_t at = 0; block != nullptr && at < 250 * MiB; at += 4096) {
+      block[at] = 1;
+    }
+    if (write(ready[1], "x", 1) != 1) {
+      _exit(1);
+    }
+    pause(); // holds it until killed
+    _exit(0);
+  }
+  close(ready[1]); // a neighbour that failed ends the read
+  char x = 0;
+  const bool took = read(ready[0], &x, 1) == 1;
+  close(ready[0]);
+  if (stopped) {
+    kill(pid, SIGCONT);
+  }
+  run_thread.join();
+  kill(neighbour, SIGKILL);
+  waitpid(neighbour, nullptr, 0);
+  ASSERT_TRUE(stopped) << "the run was not found in " << g.dir;
+  ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
+  expect_report(r, report_of(22, 0), g);
+}
+
+TEST(Cgroup, ANamespaceHidesTheGroup) {
+  // In a cgroup namespace of its own, with the hierarchy mounted as before
+  // (unshare -C), /proc/self/cgroup names the group "/" and mountinfo the
+  // mount's root "/../..": the group is found all the same, and the run
+  // ends with the message rather than be killed at its limit.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup g(group_folder(), 128 * MiB);
+  ASSERT_TRUE(g.ok) << g.why;
+  Call c{powers_of_two(22)}; // 192 MiB of tally
+  c.in_child = [&g] { return g.join() && unshare(CLONE_NEWCGROUP) == 0; };
+  const Result r = run(c);
+  ASSERT_NE(r.status, 124) << "could not join " << g.dir
+                           << " in a cgroup namespace of its own";
+  expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+  EXPECT_GT(sums_and_budget(r).second, 120 * MiB);
+  EXPECT_LT(sums_and_budget(r).second, 127 * MiB);
+}
+
+TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
+  // What is written to a file on tmpfs is charged to the group and cannot be
+  // reclaimed: counted against the room as the tally is, a report that
+  // does not fit beside its tally ends with a message, and one that fits is
+  // written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a report
+  // of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  char dir[] = "/tmp/subset-sum-mode-tmpfs-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  if (mount("none", dir, "tmpfs", 0, nullptr) != 0) {
+    const int e = errno;
+    rmdir(dir);
+    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(e);
+  }
+  const std::string file = std::string(dir) + "/out";
+  for (const bool tally : {false, true}) {
+    for (const int k : {21, 20}) {
+      const std::string name = std::string(tally ? "--tally" : "report") +
+                               " of 2^" + std::to_string(k) + " sums";
+      SCOPED_TRACE(name);
+      const Cgroup g(group_folder(),
+                     (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
+                         12 * MiB);
+      ASSERT_TRUE(g.ok) << g.why;
+      close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+      Call c{powers_of_two(k)};
+      c.in_child = [&g] { return g.join(); };
+      c.stdout_path = file.c_str();
+      if (tally) {
+        c.args = {"--tally"};
+      }
+      const Result r = run(c);
+      std::ifstream in(file, std::ios::binary);
+      const std::string out{std::istreambuf_iterator<char>(in), {}};
+      unlink(file.c_str()); // its pages go with it
+      if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
+        // Entries of 64 bytes (the standard allocator's): the tally alone
+        // outgrows the group.
+        expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+      } else if (k == 21) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
+                         "Cannot allocate memory\n");
+        EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+      } else if (tally) {
+        std::string lines;
+        for (std::int64_t sum = 0; sum < std::int64_t{1} << k; ++sum) {
+          lines += std::to_string(sum) + " 1\n";
+        }
+        expect_report(r, "", g);
+        EXPECT_TRUE(out == lines) << out.substr(0, 40) << "...";
+      } else {
+        expect_report(r, "", g);
+        EXPECT_TRUE(out == report_of(k, 0)) << out.substr(0, 40) << "...";
+      }
+    }
+  }
+  umount(dir);
+  rmdir(dir);
 }
 
 TEST(Cgroup, MemoryHighBinds) {
@@ -1802,7 +2038,7 @@ TEST(Cgroup, MemoryHighBinds) {
   ASSERT_TRUE(g.ok) << g.why;
   const Result r = run_in(g, 27);
   expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-  EXPECT_LT(sums_and_budget(r).second, 64 * MiB - MiB - 8 * MiB);
+  EXPECT_LT(sums_and_budget(r).second, 64 * MiB - MiB / 2 - MiB);
 }
 
 TEST(Harness, DeadlineEndsACallThatWaitsForInput) {

@@ -1,6 +1,7 @@
 // The page: checks the input as the program will read it (check.js), runs
 // the program in a worker (worker.js), shows the time taken and offers Stop,
-// then shows what the program wrote and its exit status.
+// then shows what the program wrote and its exit status, then the
+// distribution, drawn from a second run with --tally (chart.js).
 'use strict';
 
 const $ = (id) => document.getElementById(id);
@@ -18,8 +19,10 @@ const copied = $('copied');
 let worker = null; // the running one
 let started = 0;
 let ticker = 0;
-let bytes = new Uint8Array(0); // the last run's standard output
-let ran = null; // what inputCheck.read() made of the last run's input
+const noOutput = {blob: new Blob([]), head: new Uint8Array(0), size: 0, spaces: 0};
+let bytes = noOutput; // the last run's standard output (worker.js)
+let ranInput = ''; // the last run's input
+let ran = null; // what inputCheck.read() made of it
 
 const seconds = (ms, digits) => `${(ms / 1000).toFixed(digits)} s`;
 const grouped = (n) => n.toLocaleString('en-US');
@@ -143,13 +146,14 @@ function show(status, out, err, note) {
   worker.terminate();
   worker = null;
   bytes = out;
-  const text = new TextDecoder().decode(out);
+  const text = shownText(out);
   elapsed.textContent = `Took ${seconds(took, 2)}`;
   let said;
   if (status === 0) {
-    const [best, sums] = text.split('\n');
-    const reached = counted(sums.split(' ').filter((t) => t !== '').length, 'sum');
-    said = `Exit status 0: success. The largest count is ${best}, reached by ${reached}.${used(ran)}`;
+    // The first line is the largest count; each sum after it ends in a space.
+    const best = text.slice(0, text.indexOf('\n'));
+    said = `Exit status 0: success. The largest count is ${best}, reached by ${counted(out.spaces, 'sum')}.` +
+      used(ran);
   } else if (status === null) {
     said = note;
   } else {
@@ -160,13 +164,140 @@ function show(status, out, err, note) {
   $('status').className = status === 0 ? '' : 'bad';
   output.value = text;
   copied.textContent = '';
-  $('output-part').hidden = out.length === 0;
+  $('output-part').hidden = out.size === 0;
   message.textContent = new TextDecoder().decode(err);
   $('message-part').hidden = err.length === 0;
   result.hidden = false;
   stale(false);
   $('result-title').focus();
+  offerChart(status, took);
 }
+
+// The start of a run's output, as shown: all of it up to headSize bytes,
+// else the whole lines and sums within them, and a line saying so.
+function shownText(out) {
+  let head = out.head;
+  const cut = head.length < out.size;
+  if (cut) {
+    head = head.subarray(0, Math.max(head.lastIndexOf(32), head.lastIndexOf(10)) + 1);
+  }
+  $('cut').hidden = !cut;
+  $('cut').textContent = cut ? `Shown: the first ${grouped(head.length)} of ${grouped(out.size)} bytes. ` +
+    'Save as file keeps them all.' : '';
+  return new TextDecoder().decode(head);
+}
+
+// The distribution: the program again with --tally on the run's input, at
+// once where the run was short, else when asked; then the chart (chart.js).
+const draw = $('draw');
+const saveTally = $('save-tally');
+const chartBox = $('chart-box');
+let tally = null; // {worker, started, ticker} while a --tally run goes
+let drawn = null; // {chart, blob} once drawn
+let chartAtOnce = 3000; // ms: a run this short is followed at once by its chart
+
+function offerChart(status, took) {
+  drawn = null;
+  stopDrawing();
+  chartBox.replaceChildren();
+  $('chart-said').textContent = '';
+  $('chart-figure').hidden = true;
+  saveTally.hidden = true;
+  $('chart-part').hidden = status !== 0;
+  if (status !== 0) {
+    return;
+  }
+  if (took < chartAtOnce) {
+    drawDistribution();
+  } else {
+    draw.textContent = 'Draw the distribution';
+    $('chart-status').textContent = `The chart runs the program again, with --tally: about ${seconds(took, 1)}.`;
+  }
+}
+
+function drawDistribution() {
+  if (tally) {
+    cancelDrawing();
+    return;
+  }
+  const w = new Worker('worker.js');
+  tally = {worker: w, started: performance.now(), ticker: 0};
+  const ticking = () => {
+    $('chart-status').textContent = `Running the program with --tally: ${seconds(performance.now() - tally.started, 1)}`;
+  };
+  ticking();
+  tally.ticker = setInterval(ticking, 100);
+  draw.textContent = 'Stop drawing';
+  w.onmessage = ({data}) => {
+    const took = performance.now() - tally.started;
+    stopDrawing();
+    if (data.status !== 0) {
+      const said = new TextDecoder().decode(data.err).trim() || data.note;
+      $('chart-status').textContent = `Nothing drawn: the run with --tally ended with ${data.status === null ? said :
+        `exit status ${data.status}: ${said}`}`;
+      return;
+    }
+    drawn = {chart: data.chart, blob: data.out.blob};
+    $('chart-status').textContent = `Drawn from the --tally run of ${seconds(took, 2)}.`;
+    draw.hidden = true;
+    saveTally.hidden = false;
+    $('chart-figure').hidden = false;
+    $('chart-said').textContent = chartSentence(drawn.chart);
+    drawChart(chartBox, drawn.chart);
+  };
+  w.onerror = (e) => {
+    e.preventDefault();
+    stopDrawing();
+    $('chart-status').textContent = `Nothing drawn: the run with --tally failed: ${e.message}`;
+  };
+  w.postMessage({text: ranInput, args: ['--tally']});
+}
+
+function cancelDrawing() {
+  if (tally) {
+    stopDrawing();
+    $('chart-status').textContent = 'Stopped: nothing drawn.';
+  }
+}
+
+function stopDrawing() {
+  if (tally) {
+    tally.worker.terminate();
+    clearInterval(tally.ticker);
+    tally = null;
+  }
+  draw.hidden = drawn !== null;
+  draw.textContent = 'Draw the distribution';
+}
+
+draw.addEventListener('click', drawDistribution);
+saveTally.addEventListener('click', () => saveFile(drawn.blob, 'subset-sum-mode-tally.txt'));
+// Drawn again as wide as the page lets it be, once a frame at most.
+let redraw = 0;
+new ResizeObserver(() => {
+  cancelAnimationFrame(redraw);
+  redraw = requestAnimationFrame(() => {
+    const svg = chartBox.querySelector('svg');
+    if (drawn && svg && Number(svg.getAttribute('width')) !== Math.max(240, chartBox.clientWidth)) {
+      drawChart(chartBox, drawn.chart);
+    }
+  });
+}).observe(chartBox);
+
+// Says on the page that the page itself failed, and makes it usable again.
+function pageFailed(error) {
+  const failure = $('failure');
+  failure.textContent = `The page failed: ${String(error?.stack ?? error).replace(/\.$/, '')}. Reload it to go on.`;
+  failure.hidden = false;
+  if (worker) {
+    worker.terminate();
+    worker = null;
+  }
+  busy(false);
+  stopDrawing();
+}
+window.addEventListener('error', (event) => pageFailed(event.error ?? event.message));
+window.addEventListener('unhandledrejection', (event) => pageFailed(event.reason));
 
 form.addEventListener('submit', (event) => {
   event.preventDefault();
@@ -179,11 +310,19 @@ form.addEventListener('submit', (event) => {
     unserved(e);
     return;
   }
-  ran = inputCheck.read(encoded(input.value));
-  worker.onmessage = ({data}) => show(data.status, data.out, data.err, data.note);
+  ranInput = input.value;
+  ran = inputCheck.read(encoded(ranInput));
+  stopDrawing();
+  worker.onmessage = ({data}) => {
+    try {
+      show(data.status, data.out, data.err, data.note);
+    } catch (e) {
+      pageFailed(e);
+    }
+  };
   worker.onerror = (e) => {
     e.preventDefault();
-    show(null, new Uint8Array(0), new Uint8Array(0), `The run failed: ${e.message}`);
+    show(null, noOutput, new Uint8Array(0), `The run failed: ${e.message}`);
   };
   busy(true);
   stop.focus();
@@ -193,7 +332,7 @@ form.addEventListener('submit', (event) => {
 function halt() {
   if (worker) {
     const took = performance.now() - started;
-    show(null, new Uint8Array(0), new Uint8Array(0), `Stopped after ${seconds(took, 1)}, with no output.`);
+    show(null, noOutput, new Uint8Array(0), `Stopped after ${seconds(took, 1)}, with no output.`);
   }
 }
 
@@ -201,6 +340,7 @@ stop.addEventListener('click', halt);
 document.addEventListener('keydown', (event) => {
   if (event.key === 'Escape') {
     halt();
+    cancelDrawing();
   }
 });
 input.addEventListener('keydown', (event) => {
@@ -215,23 +355,35 @@ input.addEventListener('input', () => {
   stale(!result.hidden);
 });
 
+// Copy takes the whole output where a string holds it.
+const copyLimit = 1 << 28;
 $('copy').addEventListener('click', async () => {
+  if (bytes.size > copyLimit) {
+    copied.textContent = 'Too large to copy: Save as file keeps it.';
+    return;
+  }
+  const whole = bytes.head.length === bytes.size ? output.value : await bytes.blob.text();
   try {
-    await navigator.clipboard.writeText(output.value);
+    await navigator.clipboard.writeText(whole);
   } catch {
-    output.select(); // where the clipboard API is not allowed
+    output.select(); // where the clipboard API is not allowed: what is shown
     document.execCommand('copy');
+    if (whole !== output.value) {
+      copied.textContent = 'Copied what is shown; Save as file keeps all of it.';
+      return;
+    }
   }
   copied.textContent = 'Copied.';
 });
 
-$('save').addEventListener('click', () => {
+function saveFile(blob, name) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
-  link.download = 'subset-sum-mode-output.txt';
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-});
+}
+$('save').addEventListener('click', () => saveFile(bytes.blob, 'subset-sum-mode-output.txt'));
 
 // The typed input survives a reload, where the browser lets the page keep it.
 const kept = 'subset-sum-mode input';

@@ -1,23 +1,40 @@
-// One run of the program: the page posts the input text; the worker posts
-// back {status, out, err}, standard output and error as bytes, once the
-// program exits. A worker serves one run, since the program's state lives
-// for the whole instance; the page ends the worker to stop a run.
+// One run of the program: the page posts the input text, or {input, args}
+// for a run with arguments (["--tally"]); the worker posts back {status,
+// out, err, note, chart} once the program exits: standard output as
+// {blob, head, size, spaces} (all of it, its first bytes, its size and its
+// number of spaces), standard error as bytes, and for --tally what the
+// chart needs (chart.js). A worker serves one run, since the program's
+// state lives for the whole instance; the page ends the worker to stop a run.
 'use strict';
 
-// A growing byte buffer; the program's output may be many megabytes.
+// The most of standard output that the page shows; the rest is saved only.
+const headSize = 1 << 16;
+
+// A byte sink in chunks of 1 MiB: the program's output may be hundreds of
+// megabytes, more than a string or one growing array holds comfortably.
 function sink() {
-  let bytes = new Uint8Array(4096);
+  const chunks = [];
+  let chunk = new Uint8Array(1 << 20);
+  let used = 0;
   let size = 0;
+  let spaces = 0;
   return {
     put(b) {
-      if (size === bytes.length) {
-        const more = new Uint8Array(bytes.length * 2);
-        more.set(bytes);
-        bytes = more;
+      if (used === chunk.length) {
+        chunks.push(chunk);
+        chunk = new Uint8Array(chunk.length);
+        used = 0;
       }
-      bytes[size++] = b & 255; // the runtime passes signed bytes
+      chunk[used++] = b; // the runtime passes signed bytes: stored mod 256
+      spaces += b === 32 ? 1 : 0;
+      ++size;
     },
-    take: () => bytes.slice(0, size),
+    take() {
+      chunks.push(chunk.subarray(0, used));
+      chunk = new Uint8Array(0);
+      used = 0;
+      return {chunks, size, spaces};
+    },
   };
 }
 
@@ -42,8 +59,24 @@ async function program() {
   return {wasm};
 }
 
+// The first n bytes of chunks, as one array.
+function first(chunks, n) {
+  const bytes = new Uint8Array(n);
+  let at = 0;
+  for (const c of chunks) {
+    if (at === n) {
+      break;
+    }
+    const part = c.subarray(0, n - at);
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+}
+
 self.onmessage = async (event) => {
-  const input = new TextEncoder().encode(event.data);
+  const {text, args} = typeof event.data === 'string' ? {text: event.data, args: []} : event.data;
+  const input = new TextEncoder().encode(text);
   let read = 0;
   const out = sink();
   const err = sink();
@@ -55,10 +88,16 @@ self.onmessage = async (event) => {
     done = true;
     const o = out.take();
     const e = err.take();
-    self.postMessage({status, out: o, err: e, note}, [o.buffer, e.buffer]);
+    const chart = args.includes('--tally') && status === 0 ? tallyChart(o.chunks) : undefined;
+    const head = first(o.chunks, Math.min(o.size, headSize));
+    const blob = new Blob(o.chunks, {type: 'text/plain'});
+    o.chunks.length = 0;
+    const message = first(e.chunks, e.size);
+    self.postMessage({status, out: {blob, head, size: o.size, spaces: o.spaces}, err: message, note, chart},
+      [head.buffer, message.buffer]);
   };
   self.Module = {
-    arguments: [],
+    arguments: args,
     stdin: () => (read < input.length ? input[read++] : null),
     stdout: out.put,
     stderr: err.put,
@@ -67,12 +106,15 @@ self.onmessage = async (event) => {
   };
   const {wasm, missing} = await program();
   if (missing) {
-    const e = new TextEncoder().encode(`subset-sum-mode: ${missing}\n`);
-    self.postMessage({status: 1, out: new Uint8Array(0), err: e}, [e.buffer]);
+    new TextEncoder().encode(`subset-sum-mode: ${missing}\n`).forEach(err.put);
+    report(1);
     return;
   }
   self.Module.wasmBinary = wasm;
   try {
+    if (args.includes('--tally')) {
+      importScripts('chart.js');
+    }
     importScripts('subset-sum-mode.js');
   } catch (e) {
     report(null, `the program could not be loaded: ${e}`);
