@@ -1601,8 +1601,9 @@ std::string group_folder() {
   return passes_memory(dir) ? dir : "";
 }
 
-// Why no real memory cgroup can be made for the program here, if none can.
-std::string no_groups() {
+// Why no real memory cgroup can be made for the program here, if none can,
+// or why the machine has less memory than need for it.
+std::string no_groups(std::uint64_t need = 0) {
   if (target.wasm) {
     return no_budget;
   }
@@ -1617,7 +1618,7 @@ std::string no_groups() {
     return "cannot make a memory cgroup with a limit in " + folder + ": " +
            g.why;
   }
-  return "";
+  return too_little(need);
 }
 
 // Runs the program on powers of two in a group; a run that could not join
@@ -1660,10 +1661,7 @@ TEST(Cgroup, OutgrownLimitsEndWithTheMessage) {
 }
 
 TEST(Cgroup, LimitsOfGroupsAboveBind) {
-  if (const std::string why = no_groups(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  if (const std::string why = too_little(256 * MiB); !why.empty()) {
+  if (const std::string why = no_groups(256 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
   // 128 MiB above, with no limit of its own or a looser one: 128 MiB less
@@ -1883,10 +1881,7 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   // must not keep as much again in reserve, as for runs that grow along
   // with it. 192 MiB of tally, stopped at 96 MiB while a neighbour takes
   // 250 MiB of the 512: both fit.
-  if (const std::string why = no_groups(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  if (const std::string why = too_little(576 * MiB); !why.empty()) {
+  if (const std::string why = no_groups(576 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
   const Cgroup g(group_folder(), 512 * MiB);
@@ -1936,10 +1931,7 @@ TEST(Cgroup, ANamespaceHidesTheGroup) {
   // (unshare -C), /proc/self/cgroup names the group "/" and mountinfo the
   // mount's root "/../..": the group is found all the same, and the run
   // ends with the message rather than be killed at its limit.
-  if (const std::string why = no_groups(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+  if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
   const Cgroup g(group_folder(), 128 * MiB);
@@ -1960,10 +1952,7 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
   // does not fit beside its tally ends with a message, and one that fits is
   // written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a report
   // of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
-  if (const std::string why = no_groups(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+  if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
   char dir[] = "/tmp/subset-sum-mode-tmpfs-XXXXXX";
