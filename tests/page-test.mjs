@@ -314,7 +314,7 @@ async function test(page, capped, shots) {
     expect('with no numbers beyond the count, nothing about them', !/not read/.test(exact.status), show(exact));
     const r = await tab.run(`20 ${Array.from({length: 20}, (_, i) => i + 1).join(' ')}`);
     expect('1..20: "15272\\n105 " and the count of sums', r.out === '15272\n105 ' &&
-      r.status.includes('largest count is 15272, reached by 1 sum.'), show(r));
+      r.status.includes('largest count is 15,272, reached by 1 sum.'), show(r));
     // Copy and Save as file give the report exactly.
     await browser.send('Browser.grantPermissions', {origin, permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite']});
     await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: saved});
@@ -430,10 +430,11 @@ async function test(page, capped, shots) {
       controls.length >= 6 && unnamed.length === 0, show(unnamed));
 
     // The whole page, as a picture.
-    const shot = async (name, width) => {
-      const tall = await tab.eval('document.documentElement.scrollHeight');
+    const shot = async (name, width, part) => {
+      const [y, tall] = await tab.eval(part ? `[document.getElementById(${show(part)}).getBoundingClientRect().top + scrollY,
+        document.getElementById(${show(part)}).getBoundingClientRect().height]` : '[0, document.documentElement.scrollHeight]');
       const {data} = await tab.send('Page.captureScreenshot', {format: 'png', captureBeyondViewport: true,
-        clip: {x: 0, y: 0, width, height: tall, scale: 1}});
+        clip: {x: 0, y, width, height: tall, scale: 1}});
       const file = join(shots, `page-${name}.png`);
       writeFileSync(file, Buffer.from(data, 'base64'));
       console.log(`screenshot: ${file}`);
@@ -481,10 +482,18 @@ async function test(page, capped, shots) {
     await tab.run(`14 ${binned.join(' ')}`);
     await tab.until(drawn, 30000, 'drawn');
     const bins = await chart();
-    expect('12,288 sums: drawn in 1,000 bins, said so; the middle third marked as tops',
+    // Of the sums 0..12287 in bins of 12.287, a bin holds 13 at most.
+    const held = new Map();
+    for (let x = 0; x < 12288; ++x) {
+      const b = Math.min(999, Math.floor((x / 12287) * 1000));
+      held.set(b, (held.get(b) ?? 0) + 1);
+    }
+    expect('12,288 sums: drawn in 1,000 bins, said so, with what a bin spans and holds; the middle third marked as tops',
       bins.bars + bins.tops === 1000 && Math.abs(bins.tops - 1000 / 3) < 3 && bins.circles === 0 &&
-      bins.alt.includes('for all 12,288 distinct sums from 0 to 12287. It is drawn in 1,000 bins of about 12 sums each') &&
-      bins.alt.includes('reached by 4,096 sums (4096, 4097,') && show(bins.names) === '["sum (in bins)","count"]' &&
+      bins.alt.includes('for all 12,288 distinct sums from 0 to 12,287. There are more sums than can be drawn one by ' +
+        `one, so it is drawn in 1,000 bins, each spanning about 12.3 consecutive integers and holding at most ${
+          Math.max(...held.values())} of the sums;`) &&
+      bins.alt.includes('reached by 4,096 sums (4,096, 4,097,') && show(bins.names) === '["sum (in bins)","count"]' &&
       bins.label === 'top: 4,096 sums (count 2)', show(bins));
     await shot('desktop-bins', 1024);
     // The 64-bit extremes: the sums said exactly, not as rounded numbers.
@@ -492,16 +501,140 @@ async function test(page, capped, shots) {
     await tab.until(drawn, 30000, 'drawn');
     const extremes = await chart();
     expect('the 64-bit extremes: the four sums said exactly', extremes.bars + extremes.tops === 4 &&
-      extremes.alt.includes('for all 4 distinct sums from -9223372036854775808 to 9223372036854775807. ' +
-        'The largest count, 1, is reached by every one of them (-9223372036854775808, -1, 0, 9223372036854775807)'),
+      extremes.alt.includes('for all 4 distinct sums from -9,223,372,036,854,775,808 to 9,223,372,036,854,775,807. The largest count, 1, ' +
+        'is reached by every one of them (-9,223,372,036,854,775,808, -1, 0, 9,223,372,036,854,775,807)'),
       show(extremes));
-    // After a long run, on request, and a run with --tally can be stopped.
-    await tab.eval('chartAtOnce = 0');
+    // The chart reads right at every range: on each of these inputs, at a
+    // desktop's width, a phone's and the narrowest, no two labels overlap,
+    // none is cut off or said twice on an axis, the numbers are grouped
+    // (or in one short form an axis), every mark lies within the plot, and
+    // where few sums lie far apart, each gets a mark 3 px wide at least, the
+    // gaps between their runs cut out and marked (breaks, where given).
+    const g62 = 2n ** 62n;
+    const ranges = [
+      ['near-2-62', `3 ${g62} 1 2`, 1],
+      ['near-2-62-fives', `5 ${g62} 1 1 1 1`, 1],
+      ['either-side', `2 ${-g62} ${g62 - 1n}`, 2],
+      ['wide', '3 123456789 2 3', 1],
+      ['one-to-25', `25 ${ones.join(' ')}`, 0],
+      ['powers', `20 ${Array.from({length: 20}, (_, i) => 2 ** i).join(' ')}`],
+      ['tens', `20 ${Array.from({length: 20}, (_, i) => 10 * 2 ** i).join(' ')}`],
+      ['bins-2-62', `13 ${g62} ${Array.from({length: 12}, (_, i) => 2 ** i).join(' ')}`],
+    ];
+    const geometry = `(() => {
+      const svg = document.querySelector('#chart-box svg');
+      const box = svg.getBoundingClientRect();
+      const texts = [...svg.querySelectorAll('text')].map((t) => {
+        const r = t.getBoundingClientRect();
+        return {text: t.textContent, kind: t.getAttribute('class'), x0: r.left - box.left, x1: r.right - box.left,
+          y0: r.top - box.top, y1: r.bottom - box.top};
+      });
+      const [, left, right] = svg.querySelector('path.best').getAttribute('d').match(/^M([0-9.]+),[0-9.]+ H([0-9.]+)$/);
+      const marks = ['bar', 'top'].flatMap((kind) => {
+        const path = svg.querySelector('path.' + kind);
+        const w = Number(path.getAttribute('stroke-width'));
+        return [...path.getAttribute('d').matchAll(/M([0-9.]+),/g)].map((m) => [Number(m[1]), w]);
+      });
+      const colour = (kind) => getComputedStyle(svg.querySelector('path.' + kind)).stroke;
+      return {width: box.width, height: box.height, texts, left: Number(left), right: Number(right), marks,
+        breaks: (svg.querySelector('path.break')?.getAttribute('d').match(/M/g) ?? []).length / 2,
+        colours: [colour('bar'), colour('top')], said: document.getElementById('chart-said').textContent,
+        status: document.getElementById('status').textContent};
+    })()`;
+    // WCAG's contrast of two rgb() colours.
+    const lum = (c) => c.match(/[0-9.]+/g).slice(0, 3).map((v) => {
+      v /= 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const contrastOf = (a, b) => {
+      const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+      return (x + 0.05) / (y + 0.05);
+    };
+    const numbers = [/^-?[0-9]{1,3}(,[0-9]{3})*$/, /^…[0-9]{1,3}(,[0-9]{3})*$/, /^-?[0-9](\.[0-9]+)?×10⁻?[⁰¹²³⁴⁵⁶⁷⁸⁹]+$/];
+    // What is wrong with a drawn chart: a list, empty where nothing is.
+    const misread = (g, breaks) => {
+      const wrong = [];
+      const boxes = g.texts.filter((t) => t.x1 > t.x0);
+      boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b) => {
+        if (a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5) {
+          wrong.push(`"${a.text}" overlaps "${b.text}"`);
+        }
+      }));
+      boxes.filter((t) => t.x0 < -0.5 || t.x1 > g.width + 0.5 || t.y0 < -0.5 || t.y1 > g.height + 0.5)
+        .forEach((t) => wrong.push(`"${t.text}" cut off at ${show([t.x0, t.x1, t.y0, t.y1].map(Math.round))}`));
+      for (const axis of ['sum-tick', 'count-tick']) {
+        const labels = g.texts.filter((t) => t.kind.includes(axis)).map((t) => t.text);
+        labels.filter((t, i) => labels.indexOf(t) !== i).forEach((t) => wrong.push(`"${t}" twice on the ${axis} axis`));
+        // Each in a form of its own axis: exact and grouped, the last digits
+        // (…906) or short (4.61×10¹⁸); where short, short from 10,000 up.
+        const forms = labels.map((t) => numbers.findIndex((n) => n.test(t)));
+        if (forms.includes(-1) || forms.includes(2) && labels.some((t, i) => forms[i] === 0 && t.length > 5)) {
+          wrong.push(`${axis} labels in more than one form: ${show(labels)}`);
+        }
+      }
+      if (/[0-9]{4}|e[0-9]/.test(g.said + g.status)) {
+        wrong.push(`ungrouped digits: ${g.status} ${g.said}`);
+      }
+      g.marks.filter(([x, w]) => x - w / 2 < g.left - 0.01 || x + w / 2 > g.right + 0.01)
+        .forEach(([x, w]) => wrong.push(`a mark at ${x} (${w} px) outside the plot, ${g.left} to ${g.right}`));
+      if (breaks !== undefined) {
+        const xs = g.marks.map(([x]) => x).sort((a, b) => a - b);
+        const thin = g.marks.filter(([, w]) => w < 3);
+        const close = xs.slice(1).filter((x, i) => x - xs[i] < g.marks[0][1]);
+        if (breaks > 0 && (thin.length || close.length)) {
+          wrong.push(`marks under 3 px or overlapping: ${show(g.marks)}`);
+        }
+        if (g.breaks !== breaks) {
+          wrong.push(`${g.breaks} breaks marked, not ${breaks}`);
+        }
+      }
+      return wrong;
+    };
+    const widths = [[1280, 900, false], [390, 844, true], [320, 640, true]];
+    const metrics = ([width, height, mobile]) => tab.send('Emulation.setDeviceMetricsOverride',
+      {width, height, deviceScaleFactor: mobile ? 2 : 1, mobile});
+    const redrawn = `${drawn} && document.querySelector("#chart-box svg").getAttribute("width") ==
+      Math.max(240, document.getElementById("chart-box").clientWidth)`;
+    for (const [name, input, breaks] of ranges) {
+      await metrics(widths[0]);
+      await tab.run(input);
+      await tab.until(drawn, 30000, 'drawn');
+      for (const w of widths) {
+        await metrics(w);
+        await tab.until(redrawn, 5000, 'drawn again at the new width');
+        const wrong = [];
+        for (const scheme of ['light', 'dark']) {
+          await tab.send('Emulation.setEmulatedMedia', {features: [{name: 'prefers-color-scheme', value: scheme}]});
+          const g = await tab.eval(geometry);
+          wrong.push(...(scheme === 'light' ? misread(g, breaks) : []));
+          const tops = contrastOf(...g.colours);
+          if (tops < 3) {
+            wrong.push(`${scheme}: the tops' contrast with the bars is ${tops.toFixed(2)}`);
+          }
+          if (w[0] !== 320) {
+            await shot(`chart-${name}-${w[0] === 1280 ? 'desktop' : 'phone'}${scheme === 'dark' ? '-dark' : ''}`, w[0], 'result');
+          }
+        }
+        await tab.send('Emulation.setEmulatedMedia', {features: []});
+        expect(`${name} at ${w[0]} px: the chart reads right`, wrong.length === 0, wrong.slice(0, 6).join('; '));
+      }
+    }
+    await metrics([1024, 900, false]);
+
+    // Beyond a number of subsets or of sums the input can give, on request,
+    // however short the run; and a run with --tally can be stopped.
+    await tab.eval('chartSums = 2');
+    await tab.run('2 1 2');
+    const bySums = await tab.eval(`[tally, document.getElementById('draw').hidden, document.getElementById('draw').textContent,
+      document.getElementById('chart-figure').hidden]`);
+    expect('beyond the sums drawn at once, the same button', show(bySums) === show([null, false, 'Draw the distribution',
+      true]), show(bySums));
+    await tab.eval('chartSums = 2 ** 20; chartSubsets = 2');
     await tab.run('2 -1 -1');
     const early = await chart().catch(() => null);
     const offered = await tab.eval(`[!document.getElementById('draw').hidden, document.getElementById('draw').textContent,
       document.getElementById('chart-status').textContent, document.getElementById('chart-figure').hidden]`);
-    expect('after a long run, a button: Draw the distribution', early === null && offered[0] &&
+    expect('beyond the subsets drawn at once, a button: Draw the distribution', early === null && offered[0] &&
       offered[1] === 'Draw the distribution' && offered[2].startsWith('The chart runs the program again, with --tally') &&
       offered[3], show(offered));
     await tab.eval('document.getElementById("draw").click()');
@@ -525,7 +658,6 @@ async function test(page, capped, shots) {
     // A report larger than a string: the status and the start at once, the
     // whole of it saved as bytes.
     await tab.go(`${origin}/big/`);
-    await tab.eval('chartAtOnce = 0');
     const huge = await tab.run(`26 ${Array.from({length: 26}, (_, i) => 2 ** i).join(' ')}`, 240000);
     const cut = await tab.eval(`[document.getElementById('cut').textContent, !document.getElementById('draw').hidden]`);
     expect('592,868,668 bytes of report: the status, the start shown, the size said', huge.status ===

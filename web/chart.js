@@ -47,11 +47,13 @@ function tallyLines(chunks, line) {
 }
 
 // What the chart of a tally needs: {sums, best, tops, topSums (the first
-// few, as text), low and high (as text), binned, width (sums a bin spans),
-// xs and counts (each sum's, or each bin's largest count, with its middle)}.
+// few, as text), low and high (as text), binned, and either texts (each
+// sum, as text) or, binned, width (the span of a bin) and most (the most
+// sums a bin holds); xs and counts: each sum's, or each bin's largest count
+// with its middle}.
 function tallyChart(chunks) {
   const chart = {sums: 0, best: 0, tops: 0, topSums: [], low: '', high: '', lowX: 0, highX: 0,
-    binned: false, width: 1, xs: [], counts: []};
+    binned: false, width: 1, most: 1, texts: [], xs: [], counts: []};
   // Everything but the bins in one pass: the tally's first and last lines
   // are its range.
   chart.high = tallyLines(chunks, (x, count, text) => {
@@ -71,59 +73,127 @@ function tallyChart(chunks) {
     if (chart.sums <= chartEach) {
       chart.xs.push(x);
       chart.counts.push(count);
+      chart.texts.push(text());
     }
   });
   chart.binned = chart.sums > chartEach;
   if (chart.binned) {
     const span = chart.highX - chart.lowX;
     const bins = new Array(chartBins).fill(0);
+    const held = new Array(chartBins).fill(0);
     tallyLines(chunks, (x, count) => {
       const b = Math.min(chartBins - 1, Math.floor(((x - chart.lowX) / span) * chartBins));
       bins[b] = Math.max(bins[b], count);
+      ++held[b];
     });
     chart.width = span / chartBins;
+    chart.most = Math.max(...held);
     chart.xs = bins.map((_, b) => chart.lowX + (b + 0.5) * chart.width);
     chart.counts = bins;
+    chart.texts = [];
   }
   return chart;
 }
 
-// A number as a chart labels it: grouped, or in powers of ten when long.
+// Numbers as the page writes them: digits grouped by threes, exactly, from
+// a decimal text, a BigInt or a safe integer.
 function chartNumber(v) {
-  if (Math.abs(v) < 1e7) {
-    return Math.round(v).toLocaleString('en-US');
-  }
-  return v.toExponential(2).replace(/\.?0+e/, 'e').replace('e+', 'e');
+  const [, sign, digits] = String(v).match(/^(-?)([0-9]+)$/);
+  return sign + digits.replace(/\B(?=([0-9]{3})+$)/g, ',');
 }
 
-// About n round values from low to high, whole numbers at least.
+// The short form, for labels that cannot fit whole: a few significant
+// digits times a power of ten, 4.61×10¹⁸; below 10,000, the number itself.
+const superscript = (e) => String(e).replace(/[-0-9]/g, (d) => '⁻⁰¹²³⁴⁵⁶⁷⁸⁹'['-0123456789'.indexOf(d)]);
+function chartShort(v, digits) {
+  const b = BigInt(v);
+  if ((b < 0n ? -b : b) < 10000n) {
+    return chartNumber(b);
+  }
+  const [m, e] = Number(b).toExponential(digits - 1).split('e');
+  return `${m.replace(/\.?0+$/, '')}×10${superscript(Number(e))}`;
+}
+
+// About n round values from low to high (BigInts), whole numbers at least.
 function chartTicks(low, high, n) {
   if (high <= low) {
     return [low];
   }
-  const raw = (high - low) / n;
+  const raw = Number(high - low) / n;
   const power = 10 ** Math.floor(Math.log10(raw));
-  const step = Math.max(1, [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw));
+  const step = BigInt(Math.max(1, [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw)));
   const ticks = [];
-  for (let t = Math.ceil(low / step) * step; t <= high; t += step) {
+  let t = low / step * step;
+  for (t = t < low ? t + step : t; t <= high; t += step) {
     ticks.push(t);
   }
   return ticks;
 }
 
+// A width, said: one decimal below 100, else grouped.
+const chartAbout = (w) => w < 100 ? String(Math.round(w * 10) / 10) : chartNumber(Math.round(w));
+
 // What the chart shows, in words: its text alternative.
 function chartSentence(c) {
-  const sums = c.sums === 1 ? `the one sum, ${c.low}` :
-    `all ${c.sums.toLocaleString('en-US')} distinct sums from ${c.low} to ${c.high}`;
-  const bins = c.binned ? ` It is drawn in ${c.counts.length.toLocaleString('en-US')} bins of about ` +
-    `${chartNumber(Math.max(1, c.width))} sums each, more sums than can be drawn one by one; ` +
-    'each bar is as tall as the largest count in its bin.' : '';
-  const named = c.topSums.join(', ') + (c.tops > c.topSums.length ? ' and more' : '');
+  const sums = c.sums === 1 ? `the one sum, ${chartNumber(c.low)}` :
+    `all ${chartNumber(c.sums)} distinct sums from ${chartNumber(c.low)} to ${chartNumber(c.high)}`;
+  const bins = c.binned ? ` There are more sums than can be drawn one by one, so it is drawn in ` +
+    `${chartNumber(c.counts.length)} bins, each spanning about ${chartAbout(c.width)} consecutive integers and ` +
+    `holding at most ${chartNumber(c.most)} of the sums; each bar is as tall as the largest count in its bin.` : '';
+  const named = c.topSums.map(chartNumber).join(', ') + (c.tops > c.topSums.length ? ' and more' : '');
   const tops = c.tops === 1 ? `the sum ${named}` : c.tops === c.sums && c.sums > 1 ? `every one of them (${named})` :
-    `${c.tops.toLocaleString('en-US')} sums (${named})`;
+    `${chartNumber(c.tops)} sums (${named})`;
   return `The chart shows how many subsets give each sum, for ${sums}.${bins} ` +
-    `The largest count, ${c.best.toLocaleString('en-US')}, is reached by ${tops}, marked in the chart. ` +
+    `The largest count, ${chartNumber(c.best)}, is reached by ${tops}, marked in the chart. ` +
     'Save the tally gives the whole table: each sum, a space and its count, a line each.';
+}
+
+// The sums drawn one by one, on an axis of a slot per integer: runs of
+// sums close together share one, and wide gaps between them are cut out
+// of the axis (breaks), so that few sums far apart still get wide marks.
+// Gives {runs: [{start, end (BigInts), at (px from the plot's left)}],
+// slot, gap (a break's width)}.
+const chartMinSlot = 3; // px: the narrowest mark of a sum with room for it
+const chartBreak = 16; // px
+function chartRuns(sums, plotWidth) {
+  const values = sums.map(BigInt);
+  // The gaps between neighbours, in integers missing, widest last.
+  const gaps = values.slice(1).map((v, i) => ({i, missing: v - values[i] - 1n})).filter((g) => g.missing > 0n)
+    .sort((a, b) => (a.missing < b.missing ? -1 : a.missing > b.missing ? 1 : a.i - b.i));
+  let units = values.length;
+  let breaks = gaps.length;
+  const slotOf = (u, k) => (plotWidth - chartBreak * k) / u;
+  const cut = new Set();
+  // Gaps are kept in the axis while that leaves slots of 6 px, or narrows
+  // them no more than a break would.
+  for (const g of gaps) {
+    const merged = slotOf(units + Number(g.missing), breaks - 1);
+    if (g.missing < BigInt(plotWidth) && (merged >= 6 || merged >= slotOf(units, breaks))) {
+      units += Number(g.missing);
+      --breaks;
+    } else {
+      cut.add(g.i);
+    }
+  }
+  let gap = chartBreak;
+  let slot = slotOf(units, breaks);
+  if (slot < chartMinSlot && breaks > 0) {
+    gap = Math.max(4, (plotWidth - chartMinSlot * units) / breaks);
+    slot = slotOf(units, 0) - (gap * breaks) / units;
+  }
+  if (slot <= 0) {
+    return null; // too many breaks: a plain axis instead
+  }
+  const runs = [{start: values[0], end: values[0], at: 0}];
+  values.slice(1).forEach((v, i) => {
+    const run = runs[runs.length - 1];
+    if (cut.has(i)) {
+      runs.push({start: v, end: v, at: run.at + Number(run.end - run.start + 1n) * slot + gap});
+    } else {
+      run.end = v;
+    }
+  });
+  return {runs, slot, gap};
 }
 
 // Draws chart c into box as SVG, as wide as the box.
@@ -139,33 +209,205 @@ function drawChart(box, c) {
   };
   const width = Math.max(240, box.clientWidth);
   const narrow = width < 500;
-  const height = narrow ? 240 : 300;
-  const countTicks = chartTicks(0, c.best, 4);
-  // Room at the left for the count's name and its longest tick label.
-  const left = 30 + 7.5 * Math.max(...countTicks.map((t) => chartNumber(t).length));
-  const right = 16;
-  const top = 28;
-  const bottom = 44;
-  const plotWidth = width - left - right;
-  const plotHeight = height - top - bottom;
-  const span = c.highX - c.lowX;
-  const xOf = (x) => left + (span > 0 ? ((x - c.lowX) / span) * plotWidth : plotWidth / 2);
-  const yOf = (count) => top + plotHeight - (count / c.best) * plotHeight;
-  const svg = make('svg', {width, height, viewBox: `0 0 ${width} ${height}`, role: 'img',
-    'aria-labelledby': 'chart-said', class: 'chart'});
+  const svg = make('svg', {width, height: 0, role: 'img', 'aria-labelledby': 'chart-said', class: 'chart'});
+  box.replaceChildren(svg);
+  // Text widths as drawn (an estimate where nothing is laid out).
+  const probe = svg.appendChild(make('text', {class: 'tick'}));
+  const measured = new Map();
+  const textWidth = (text, kind = 'tick') => {
+    const key = `${kind} ${text}`;
+    if (!measured.has(key)) {
+      probe.setAttribute('class', kind);
+      probe.textContent = text;
+      measured.set(key, probe.getComputedTextLength() || 7.5 * text.length);
+    }
+    return measured.get(key);
+  };
 
-  // Axes, their ticks and names.
-  const axes = [`M${left},${top} V${top + plotHeight} H${left + plotWidth}`];
+  const countTicks = chartTicks(0n, BigInt(c.best), narrow ? 4 : 5).map(Number);
+  // Room at the left for the count's name and its longest tick label.
+  const left = Math.ceil(30 + Math.max(...countTicks.map((t) => textWidth(chartNumber(t)))));
+  const right = 12;
+  const top = 28;
+  const plotWidth = width - left - right;
+  const low = BigInt(c.low);
+  const high = BigInt(c.high);
+
+  // Where each sum or bin goes, and the sum axis's labels.
+  const layout = c.binned ? null : chartRuns(c.texts, plotWidth);
+  let xOf; // a sum's or bin's middle, by its index
+  let xAt; // any value's place, as a BigInt, for ticks
+  let slot;
+  const breaks = [];
+  if (layout) {
+    slot = layout.slot;
+    const runOf = [];
+    let r = 0;
+    c.texts.forEach((t, i) => {
+      const v = BigInt(t);
+      while (v > layout.runs[r].end) {
+        ++r;
+      }
+      runOf[i] = layout.runs[r];
+    });
+    const place = (run, v) => left + run.at + (Number(v - run.start) + 0.5) * slot;
+    xOf = (i) => place(runOf[i], BigInt(c.texts[i]));
+    xAt = (v) => place(layout.runs.find((run) => v <= run.end), v);
+    layout.runs.slice(1).forEach((run) => breaks.push(left + run.at - layout.gap / 2));
+  } else {
+    // Bins, or a sum at each end of a plain axis.
+    const span = Number(high - low);
+    slot = c.binned ? plotWidth / c.counts.length : plotWidth / c.sums;
+    const inner = plotWidth - slot;
+    xOf = c.binned ? (i) => left + (i + 0.5) * slot : (i) => left + slot / 2 + (span > 0 ? ((c.xs[i] - c.lowX) / span) * inner : 0);
+    xAt = (v) => left + slot / 2 + (span > 0 ? (Number(v - low) / span) * inner : 0);
+  }
+
+  // The sum axis's labels: each placed where it fits whole within the
+  // chart, clear of the others in its row, and said once.
+  const rows = [[], []];
+  const said = new Set();
+  const labels = [];
+  const put = (row, x, text) => {
+    const w = textWidth(text);
+    const from = Math.min(Math.max(x - w / 2, 1), width - 1 - w);
+    if (said.has(text) || from > x || from + w < x ||
+        rows[row].some(([a, b]) => from < b + 8 && a < from + w + 8)) {
+      return false;
+    }
+    rows[row].push([from, from + w]);
+    said.add(text);
+    labels.push({row, x: from + w / 2, text});
+    return true;
+  };
+  const fits = (texts, room) => Math.max(...texts.map((t) => textWidth(t))) + 8 <= room;
+  // Round values of [a, b] at most one a room's width.
+  const roundTicks = (a, b, room, form) => {
+    for (let n = Math.max(1, Math.floor(room / 10)); n >= 1; n = Math.floor(n / 1.5)) {
+      const ticks = chartTicks(a, b, n);
+      const per = ticks.length > 1 ? Math.abs(xAt(ticks[1]) - xAt(ticks[0])) : room;
+      if (fits(ticks.map(form), per) || n === 1) {
+        return ticks;
+      }
+    }
+    return [a];
+  };
+  const ticks = [];
+  let form = chartNumber;
+  let captions = false;
+  const brackets = []; // runs whose caption spans them
+  if (layout) {
+    // Each run's first sum, then round values within it, then its last.
+    const runTicks = (run) => {
+      const room = Number(run.end - run.start + 1n) * slot;
+      return roundTicks(run.start, run.end, room, form).filter((t) => t !== run.start);
+    };
+    const lay = (f) => {
+      form = f;
+      rows[0] = [];
+      rows[1] = [];
+      said.clear();
+      labels.length = 0;
+      return layout.runs.every((run) => put(0, xAt(run.start), f(run.start)));
+    };
+    // Written out where every run's first sum and round values fit so.
+    if (lay(chartNumber) && layout.runs.every((run) => runTicks(run).every((t) => put(0, xAt(t), chartNumber(t))))) {
+      layout.runs.forEach((run) => {
+        ticks.push(run.start, ...runTicks(run));
+        if (put(0, xAt(run.end), chartNumber(run.end))) {
+          ticks.push(run.end);
+        }
+      });
+    } else {
+      // The short form: each run's first sum written out below it, and in
+      // the run, the last digits that differ from it (…906); runs of short
+      // numbers as they are.
+      captions = true;
+      const tailOf = (run) => (v) => {
+        const whole = chartNumber(v);
+        const kept = whole.split(',').slice(-Math.ceil((String(run.end - run.start).length + 1) / 4)).join(',');
+        return kept.length < whole.replace(/^-/, '').length ? `…${kept}` : whole;
+      };
+      const long = layout.runs.filter((run) => tailOf(run)(run.start) !== chartNumber(run.start));
+      const starts = long.map((run) => run.start);
+      const lay = (f) => {
+        rows[0] = [];
+        rows[1] = [];
+        said.clear();
+        labels.length = 0;
+        return new Set(starts.map(f)).size === starts.length &&
+          long.every((run) => put(1, (xAt(run.start) + xAt(run.end)) / 2, f(run.start)));
+      };
+      for (let digits = 3; !lay(chartNumber) && !lay((v) => chartShort(v, digits)) && digits < 19; ++digits) {
+        // more digits, till the short forms differ and fit
+      }
+      layout.runs.forEach((run, i) => {
+        const tail = tailOf(run);
+        const room = (i + 1 < layout.runs.length ? layout.runs[i + 1].at : plotWidth) - run.at;
+        ticks.push(run.start);
+        if (!long.includes(run) || run.end > run.start) {
+          put(0, xAt(run.start), tail(run.start));
+        }
+        if (long.includes(run) && run.end > run.start) {
+          brackets.push(run);
+        }
+        roundTicks(run.start, run.end, room, tail).filter((t) => t !== run.start).forEach((t) => {
+          ticks.push(t);
+          put(0, xAt(t), tail(t));
+        });
+      });
+    }
+  } else {
+    // Round values, grouped; the short form throughout where they cannot fit.
+    let t = roundTicks(low, high, plotWidth, chartNumber);
+    if (t.length < 2 && high > low) {
+      form = (v) => chartShort(v, 3);
+      t = roundTicks(low, high, plotWidth, form);
+    }
+    t.forEach((v) => {
+      ticks.push(v);
+      put(0, xAt(v), form(v));
+    });
+  }
+
+  const bottom = captions ? 68 : 48;
+  const height = (narrow ? 240 : 300) + (captions ? 20 : 0);
+  const plotHeight = height - top - bottom;
+  const base = top + plotHeight;
+  const yOf = (count) => base - (count / c.best) * plotHeight;
+  svg.setAttribute('height', height);
+  svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+  probe.remove();
+
+  // Axes, their ticks and names; the sum axis cut at each break, marked //.
+  const axes = [`M${left},${top} V${base}`];
+  const cuts = [];
+  let from = left;
+  for (const x of breaks) {
+    axes.push(`M${from.toFixed(2)},${base} H${(x - 4).toFixed(2)}`);
+    cuts.push(`M${(x - 6).toFixed(2)},${base + 5} l4,-10 M${x.toFixed(2)},${base + 5} l4,-10`);
+    from = x + 4;
+  }
+  axes.push(`M${from.toFixed(2)},${base} H${left + plotWidth}`);
+  if (cuts.length) {
+    svg.append(make('path', {d: cuts.join(' '), class: 'break'}));
+  }
+  if (brackets.length) {
+    svg.append(make('path', {class: 'axis', d: brackets.map((run) => {
+      const [a, b] = [xAt(run.start) - slot / 2 + 1, xAt(run.end) + slot / 2 - 1].map((v) => v.toFixed(2));
+      return `M${a},${base + 23} v3 H${b} v-3`;
+    }).join(' ')}));
+  }
   for (const t of countTicks) {
     axes.push(`M${left - 4},${yOf(t)} h4`);
-    svg.append(make('text', {x: left - 7, y: yOf(t) + 4, 'text-anchor': 'end', class: 'tick'}, chartNumber(t)));
+    svg.append(make('text', {x: left - 7, y: yOf(t) + 4, 'text-anchor': 'end', class: 'tick count-tick'}, chartNumber(t)));
   }
-  // Sum ticks: round values, or each sum where few are drawn one by one.
-  const xTicks = !c.binned && c.sums <= (narrow ? 6 : 12) ? c.xs : chartTicks(c.lowX, c.highX, narrow ? 4 : 6);
-  for (const t of xTicks) {
-    axes.push(`M${xOf(t)},${top + plotHeight} v4`);
-    svg.append(make('text', {x: xOf(t), y: top + plotHeight + 17, 'text-anchor': 'middle', class: 'tick'},
-      chartNumber(t)));
+  for (const t of ticks) {
+    axes.push(`M${xAt(t).toFixed(2)},${base} v4`);
+  }
+  for (const l of labels) {
+    svg.append(make('text', {x: l.x.toFixed(2), y: base + 19 + 20 * l.row, 'text-anchor': 'middle',
+      class: `tick sum-tick${l.row ? ' caption' : ''}`}, l.text));
   }
   svg.append(make('path', {d: axes.join(' '), class: 'axis'}));
   svg.append(make('text', {x: left + plotWidth / 2, y: height - 6, 'text-anchor': 'middle', class: 'name'},
@@ -173,15 +415,16 @@ function drawChart(box, c) {
   svg.append(make('text', {x: 12, y: top + plotHeight / 2, 'text-anchor': 'middle', class: 'name',
     transform: `rotate(-90 12 ${top + plotHeight / 2})`}, 'count'));
 
-  // A bar a sum or bin, the tops in their own colour.
-  const slot = c.binned ? plotWidth / c.counts.length : span > 0 ? plotWidth / (span + 1) : 8;
+  // A bar a sum or bin, the tops in their own colour, each within its slot.
   // Bars of a few pixels or less touch, so that many read as an area.
+  // Thinner than a pixel, they would not show: at least that, within the plot.
   const bar = Math.max(1, Math.min(slot >= 4 ? slot * 0.8 : slot, 12));
+  const inside = (x) => Math.min(Math.max(x, left + bar / 2), left + plotWidth - bar / 2);
   const bars = [];
   const tops = [];
-  c.xs.forEach((x, i) => {
+  c.xs.forEach((_, i) => {
     if (c.counts[i] > 0) {
-      (c.counts[i] === c.best ? tops : bars).push(`M${xOf(x).toFixed(2)},${top + plotHeight} V${yOf(c.counts[i]).toFixed(2)}`);
+      (c.counts[i] === c.best ? tops : bars).push(`M${inside(xOf(i)).toFixed(2)},${base} V${yOf(c.counts[i]).toFixed(2)}`);
     }
   });
   svg.append(make('path', {d: bars.join(' '), class: 'bar', 'stroke-width': bar}));
@@ -189,14 +432,17 @@ function drawChart(box, c) {
 
   // The largest count, and where few sums reach it, those sums.
   svg.append(make('path', {d: `M${left},${top} H${left + plotWidth}`, class: 'best'}));
-  const topXs = c.xs.filter((_, i) => c.counts[i] === c.best);
-  const label = c.tops <= 3 ? `top: ${c.topSums.join(', ')}` : `top: ${c.tops.toLocaleString('en-US')} sums`;
-  const middle = topXs.reduce((a, x) => a + xOf(x), 0) / topXs.length;
-  const anchor = middle < left + plotWidth * 0.2 ? 'start' : middle > left + plotWidth * 0.8 ? 'end' : 'middle';
-  svg.append(make('text', {x: middle, y: top - 8, 'text-anchor': anchor, class: 'top-label'},
-    `${label} (count ${c.best.toLocaleString('en-US')})`));
-  if (c.tops <= chartTopsNamed) {
-    topXs.forEach((x) => svg.append(make('circle', {cx: xOf(x), cy: top, r: 3.5, class: 'top-mark'})));
+  const topIs = c.counts.map((k, i) => (k === c.best ? i : -1)).filter((i) => i >= 0);
+  const count = ` (count ${chartNumber(c.best)})`;
+  let label = `top: ${c.topSums.map(chartNumber).join(', ')}${count}`;
+  if (c.tops > 3 || textWidth(label, 'top-label') > width - left) {
+    label = `top: ${chartNumber(c.tops)} sums${count}`;
   }
-  box.replaceChildren(svg);
+  const middle = topIs.reduce((a, i) => a + xOf(i), 0) / topIs.length;
+  const w = textWidth(label, 'top-label');
+  const x = Math.max(Math.min(middle - w / 2, width - 1 - w), left - 7);
+  svg.append(make('text', {x: x.toFixed(2), y: top - 8, class: 'top-label'}, label));
+  if (c.tops <= chartTopsNamed) {
+    topIs.forEach((i) => svg.append(make('circle', {cx: xOf(i), cy: top, r: 3.5, class: 'top-mark'})));
+  }
 }

@@ -152,7 +152,7 @@ function show(status, out, err, note) {
   if (status === 0) {
     // The first line is the largest count; each sum after it ends in a space.
     const best = text.slice(0, text.indexOf('\n'));
-    said = `Exit status 0: success. The largest count is ${best}, reached by ${counted(out.spaces, 'sum')}.` +
+    said = `Exit status 0: success. The largest count is ${grouped(Number(best))}, reached by ${counted(out.spaces, 'sum')}.` +
       used(ran);
   } else if (status === null) {
     said = note;
@@ -188,13 +188,18 @@ function shownText(out) {
 }
 
 // The distribution: the program again with --tally on the run's input, at
-// once where the run was short, else when asked; then the chart (chart.js).
+// once where the input is small enough, else when asked; then the chart
+// (chart.js).
 const draw = $('draw');
 const saveTally = $('save-tally');
 const chartBox = $('chart-box');
 let tally = null; // {worker, started, ticker} while a --tally run goes
 let drawn = null; // {chart, blob} once drawn
-let chartAtOnce = 3000; // ms: a run this short is followed at once by its chart
+// Drawn at once up to these many subsets and distinct sums (the input's
+// bound): 1..25 takes about a second, and as long again with --tally.
+let chartSubsets = 2 ** 25;
+let chartSums = 2 ** 20;
+const atOnce = (read) => !!read && !read.refusal && 2 ** read.n <= chartSubsets && read.bound <= BigInt(chartSums);
 
 function offerChart(status, took) {
   drawn = null;
@@ -207,7 +212,7 @@ function offerChart(status, took) {
   if (status !== 0) {
     return;
   }
-  if (took < chartAtOnce) {
+  if (atOnce(ran)) {
     drawDistribution();
   } else {
     draw.textContent = 'Draw the distribution';
