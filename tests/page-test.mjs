@@ -519,7 +519,7 @@ async function test(page, capped, shots) {
       ['one-to-25', `25 ${ones.join(' ')}`, 0],
       ['powers', `20 ${Array.from({length: 20}, (_, i) => 2 ** i).join(' ')}`],
       ['tens', `20 ${Array.from({length: 20}, (_, i) => 10 * 2 ** i).join(' ')}`],
-      ['bins-2-62', `13 ${g62} ${Array.from({length: 12}, (_, i) => 2 ** i).join(' ')}`],
+      ['bins-2-62', `13 ${g62} ${Array.from({length: 12}, (_, i) => 2 ** i).join(' ')}`, 1],
     ];
     const geometry = `(() => {
       const svg = document.querySelector('#chart-box svg');
@@ -538,7 +538,7 @@ async function test(page, capped, shots) {
       const colour = (kind) => getComputedStyle(svg.querySelector('path.' + kind)).stroke;
       return {width: box.width, height: box.height, texts, left: Number(left), right: Number(right), marks,
         breaks: (svg.querySelector('path.break')?.getAttribute('d').match(/M/g) ?? []).length / 2,
-        colours: [colour('bar'), colour('top')], said: document.getElementById('chart-said').textContent,
+        binned: texts.some((t) => t.text === 'sum (in bins)'), colours: [colour('bar'), colour('top')], said: document.getElementById('chart-said').textContent,
         status: document.getElementById('status').textContent};
     })()`;
     // WCAG's contrast of two rgb() colours.
@@ -581,7 +581,7 @@ async function test(page, capped, shots) {
         const xs = g.marks.map(([x]) => x).sort((a, b) => a - b);
         const thin = g.marks.filter(([, w]) => w < 3);
         const close = xs.slice(1).filter((x, i) => x - xs[i] < g.marks[0][1]);
-        if (breaks > 0 && (thin.length || close.length)) {
+        if (breaks > 0 && !g.binned && (thin.length || close.length)) {
           wrong.push(`marks under 3 px or overlapping: ${show(g.marks)}`);
         }
         if (g.breaks !== breaks) {

@@ -8,27 +8,34 @@
 const chartEach = 4096;
 const chartBins = 1000;
 const chartTopsNamed = 10;
+const chartGaps = 8; // the widest gaps between sums, kept to cut out of a binned axis
 
-// Calls line(sum, count, text) for each line of the tally held in chunks
-// (Uint8Arrays): the sum as a number (rounded beyond 2^53), its count, and
-// a function giving the sum exactly, as text, while the call lasts.
+// Calls line(sum, count, text, before, last) for each line of the tally held
+// in chunks (Uint8Arrays): the sum as a number (rounded beyond 2^53), its
+// count, functions giving the sum and the one before it exactly, as text,
+// while the call lasts, and the sum's last 14 digits, exactly, with its sign.
 // Returns the last sum, as text.
+const chartLast = 1e14;
 function tallyLines(chunks, line) {
   let digits = new Uint8Array(24);
   let previous = new Uint8Array(24);
   let length = 0;
   let previousLength = 0;
   let sum = 0;
+  let last = 0;
   let count = 0;
   let inCount = false;
   const text = () => String.fromCharCode(...digits.subarray(0, length));
+  const before = () => String.fromCharCode(...previous.subarray(0, previousLength));
   for (const chunk of chunks) {
     for (let i = 0; i < chunk.length; ++i) {
       const b = chunk[i];
       if (b === 10) {
-        line(digits[0] === 45 ? -sum : sum, count, text);
+        const sign = digits[0] === 45 ? -1 : 1;
+        line(sign * sum, count, text, before, sign * last);
         [digits, previous, previousLength, length] = [previous, digits, length, 0];
         sum = 0;
+        last = 0;
         count = 0;
         inCount = false;
       } else if (b === 32) {
@@ -39,6 +46,7 @@ function tallyLines(chunks, line) {
         digits[length++] = b;
         if (b !== 45) {
           sum = sum * 10 + (b - 48);
+          last = (last * 10 + (b - 48)) % chartLast;
         }
       }
     }
@@ -48,18 +56,24 @@ function tallyLines(chunks, line) {
 
 // What the chart of a tally needs: {sums, best, tops, topSums (the first
 // few, as text), low and high (as text), binned, and either texts (each
-// sum, as text) or, binned, width (the span of a bin) and most (the most
-// sums a bin holds); xs and counts: each sum's, or each bin's largest count
-// with its middle}.
+// sum, as text) or, binned, width (about the span of a bin), most (the
+// most sums a bin holds) and runs (of sums, with the wide gaps between
+// them left out: [{low, high (as text), first (its first bin), bins}]);
+// xs and counts: each sum's, or each bin's largest count with its middle}.
 function tallyChart(chunks) {
   const chart = {sums: 0, best: 0, tops: 0, topSums: [], low: '', high: '', lowX: 0, highX: 0,
     binned: false, width: 1, most: 1, texts: [], xs: [], counts: []};
   // Everything but the bins in one pass: the tally's first and last lines
   // are its range.
-  chart.high = tallyLines(chunks, (x, count, text) => {
+  // The widest gaps between neighbours, widest first: [{d, low, high}].
+  const gaps = [];
+  chart.high = tallyLines(chunks, (x, count, text, before) => {
     if (++chart.sums === 1) {
       chart.low = text();
       chart.lowX = x;
+    } else if (gaps.length < chartGaps || x - chart.highX > gaps[gaps.length - 1].d) {
+      gaps.splice(gaps.length === chartGaps ? -1 : gaps.length, 1, {d: x - chart.highX, low: before(), high: text()});
+      gaps.sort((a, b) => b.d - a.d);
     }
     chart.highX = x;
     if (count > chart.best) {
@@ -78,17 +92,51 @@ function tallyChart(chunks) {
   });
   chart.binned = chart.sums > chartEach;
   if (chart.binned) {
-    const span = chart.highX - chart.lowX;
-    const bins = new Array(chartBins).fill(0);
-    const held = new Array(chartBins).fill(0);
-    tallyLines(chunks, (x, count) => {
-      const b = Math.min(chartBins - 1, Math.floor(((x - chart.lowX) / span) * chartBins));
+    // A gap is left out where it would take a twentieth of the axis or more.
+    // Reckoned exactly: the sums' numbers are not, beyond 2^53.
+    let span = BigInt(chart.high) - BigInt(chart.low);
+    const cut = [];
+    for (const g of gaps) {
+      const d = BigInt(g.high) - BigInt(g.low);
+      if (d * 20n < span) {
+        break;
+      }
+      cut.push(g);
+      span -= d;
+    }
+    span = Number(span);
+    cut.sort((a, b) => (BigInt(a.low) < BigInt(b.low) ? -1 : 1));
+    const ends = [chart.low, ...cut.flatMap((g) => [g.low, g.high]), chart.high];
+    // A sum's distance from a base {x, last, span}: exact from its last
+    // digits where the base's span is short enough for them.
+    const base = (low, high) => ({x: Number(low), last: Number(BigInt(low) % BigInt(chartLast)),
+      span: Number(BigInt(high) - BigInt(low))});
+    const from = (b, x, last) => (b.span < chartLast ? (((last - b.last) % chartLast) + chartLast) % chartLast : x - b.x);
+    const whole = base(chart.low, chart.high);
+    chart.runs = [];
+    for (let i = 0, first = 0; i < ends.length; i += 2) {
+      const [low, high] = [ends[i], ends[i + 1]];
+      const run = {low, high, first, ...base(low, high), end: base(chart.low, high).span};
+      run.bins = Math.max(1, Math.round((chartBins * run.span) / span));
+      chart.runs.push(run);
+      first += run.bins;
+    }
+    const all = chart.runs.reduce((n, run) => n + run.bins, 0);
+    const bins = new Array(all).fill(0);
+    const held = new Array(all).fill(0);
+    let r = 0;
+    tallyLines(chunks, (x, count, _, __, last) => {
+      while (from(whole, x, last) > chart.runs[r].end && r + 1 < chart.runs.length) {
+        ++r;
+      }
+      const run = chart.runs[r];
+      const b = run.first + (run.span > 0 ? Math.min(run.bins - 1, Math.floor((from(run, x, last) / run.span) * run.bins)) : 0);
       bins[b] = Math.max(bins[b], count);
       ++held[b];
     });
-    chart.width = span / chartBins;
+    chart.width = span / all;
     chart.most = Math.max(...held);
-    chart.xs = bins.map((_, b) => chart.lowX + (b + 0.5) * chart.width);
+    chart.xs = [];
     chart.counts = bins;
     chart.texts = [];
   }
@@ -139,7 +187,9 @@ function chartSentence(c) {
     `all ${chartNumber(c.sums)} distinct sums from ${chartNumber(c.low)} to ${chartNumber(c.high)}`;
   const bins = c.binned ? ` There are more sums than can be drawn one by one, so it is drawn in ` +
     `${chartNumber(c.counts.length)} bins, each spanning about ${chartAbout(c.width)} consecutive integers and ` +
-    `holding at most ${chartNumber(c.most)} of the sums; each bar is as tall as the largest count in its bin.` : '';
+    `holding at most ${chartNumber(c.most)} of the sums; each bar is as tall as the largest count in its bin.` +
+    (c.runs.length < 2 ? '' : ` The axis leaves out the ${c.runs.length === 2 ? 'gap' : `${c.runs.length - 1} gaps`} ` +
+      `between its ${c.runs.length} runs of sums, marked //.`) : '';
   const named = c.topSums.map(chartNumber).join(', ') + (c.tops > c.topSums.length ? ' and more' : '');
   const tops = c.tops === 1 ? `the sum ${named}` : c.tops === c.sums && c.sums > 1 ? `every one of them (${named})` :
     `${chartNumber(c.tops)} sums (${named})`;
@@ -193,6 +243,22 @@ function chartRuns(sums, plotWidth) {
       run.end = v;
     }
   });
+  runs.forEach((run) => {
+    run.px = Number(run.end - run.start + 1n) * slot;
+  });
+  return {runs, slot, gap};
+}
+
+// The same for bins in runs (tallyChart), each run's bins side by side.
+function chartBinRuns(c, plotWidth) {
+  const gap = Math.min(chartBreak, plotWidth / 4 / c.runs.length);
+  const slot = (plotWidth - gap * (c.runs.length - 1)) / c.counts.length;
+  let at = 0;
+  const runs = c.runs.map((r) => {
+    const run = {start: BigInt(r.low), end: BigInt(r.high), at, px: r.bins * slot, first: r.first, bins: r.bins};
+    at += run.px + gap;
+    return run;
+  });
   return {runs, slot, gap};
 }
 
@@ -234,12 +300,24 @@ function drawChart(box, c) {
   const high = BigInt(c.high);
 
   // Where each sum or bin goes, and the sum axis's labels.
-  const layout = c.binned ? null : chartRuns(c.texts, plotWidth);
+  const layout = !c.binned ? chartRuns(c.texts, plotWidth) : c.runs.length > 1 ? chartBinRuns(c, plotWidth) : null;
   let xOf; // a sum's or bin's middle, by its index
   let xAt; // any value's place, as a BigInt, for ticks
   let slot;
   const breaks = [];
-  if (layout) {
+  if (layout && c.binned) {
+    slot = layout.slot;
+    const last = layout.runs[layout.runs.length - 1];
+    xOf = (i) => {
+      const run = layout.runs.find((r) => i < r.first + r.bins);
+      return left + run.at + (i - run.first + 0.5) * slot;
+    };
+    xAt = (v) => {
+      const run = layout.runs.find((r) => v <= r.end) ?? last;
+      const w = Number(run.end - run.start);
+      return left + run.at + (w > 0 ? (Number(v - run.start) / w) * run.px : slot / 2);
+    };
+  } else if (layout) {
     slot = layout.slot;
     const runOf = [];
     let r = 0;
@@ -253,7 +331,6 @@ function drawChart(box, c) {
     const place = (run, v) => left + run.at + (Number(v - run.start) + 0.5) * slot;
     xOf = (i) => place(runOf[i], BigInt(c.texts[i]));
     xAt = (v) => place(layout.runs.find((run) => v <= run.end), v);
-    layout.runs.slice(1).forEach((run) => breaks.push(left + run.at - layout.gap / 2));
   } else {
     // Bins, or a sum at each end of a plain axis.
     const span = Number(high - low);
@@ -262,6 +339,7 @@ function drawChart(box, c) {
     xOf = c.binned ? (i) => left + (i + 0.5) * slot : (i) => left + slot / 2 + (span > 0 ? ((c.xs[i] - c.lowX) / span) * inner : 0);
     xAt = (v) => left + slot / 2 + (span > 0 ? (Number(v - low) / span) * inner : 0);
   }
+  layout?.runs.slice(1).forEach((run) => breaks.push(left + run.at - layout.gap / 2));
 
   // The sum axis's labels: each placed where it fits whole within the
   // chart, clear of the others in its row, and said once.
@@ -299,8 +377,7 @@ function drawChart(box, c) {
   if (layout) {
     // Each run's first sum, then round values within it, then its last.
     const runTicks = (run) => {
-      const room = Number(run.end - run.start + 1n) * slot;
-      return roundTicks(run.start, run.end, room, form).filter((t) => t !== run.start);
+      return roundTicks(run.start, run.end, run.px, form).filter((t) => t !== run.start);
     };
     const lay = (f) => {
       form = f;
@@ -422,7 +499,7 @@ function drawChart(box, c) {
   const inside = (x) => Math.min(Math.max(x, left + bar / 2), left + plotWidth - bar / 2);
   const bars = [];
   const tops = [];
-  c.xs.forEach((_, i) => {
+  c.counts.forEach((_, i) => {
     if (c.counts[i] > 0) {
       (c.counts[i] === c.best ? tops : bars).push(`M${inside(xOf(i)).toFixed(2)},${base} V${yOf(c.counts[i]).toFixed(2)}`);
     }
