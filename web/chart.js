@@ -4,7 +4,8 @@
 // drawn (drawChart, chartSentence). Nothing here runs on loading.
 'use strict';
 
-// Up to this many sums, each is drawn; beyond, bins of equal width.
+// Up to this many sums, each is drawn; beyond, bins of equal width in each
+// run of sums.
 const chartEach = 4096;
 const chartBins = 1000;
 const chartTopsNamed = 10;
