@@ -516,6 +516,7 @@ async function test(page, capped, shots) {
       ['near-2-62-fives', `5 ${g62} 1 1 1 1`, 1],
       ['either-side', `2 ${-g62} ${g62 - 1n}`, 2],
       ['wide', '3 123456789 2 3', 1],
+      ['alike-ends', `4 ${g62} 1000000000000 1 2`, 3], // runs whose last digits are alike
       ['one-to-25', `25 ${ones.join(' ')}`, 0],
       ['powers', `20 ${Array.from({length: 20}, (_, i) => 2 ** i).join(' ')}`],
       ['tens', `20 ${Array.from({length: 20}, (_, i) => 10 * 2 ** i).join(' ')}`],
