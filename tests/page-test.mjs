@@ -517,6 +517,7 @@ async function test(page, capped, shots) {
       ['either-side', `2 ${-g62} ${g62 - 1n}`, 2],
       ['wide', '3 123456789 2 3', 1],
       ['alike-ends', `4 ${g62} 1000000000000 1 2`, 3], // runs whose last digits are alike
+      ['spread', `6 ${Array.from({length: 6}, (_, i) => 1000 ** i).join(' ')}`, 31], // 64 sums in pairs far apart
       ['one-to-25', `25 ${ones.join(' ')}`, 0],
       ['powers', `20 ${Array.from({length: 20}, (_, i) => 2 ** i).join(' ')}`],
       ['tens', `20 ${Array.from({length: 20}, (_, i) => 10 * 2 ** i).join(' ')}`],
@@ -581,7 +582,7 @@ async function test(page, capped, shots) {
       if (breaks !== undefined) {
         const xs = g.marks.map(([x]) => x).sort((a, b) => a - b);
         const thin = g.marks.filter(([, w]) => w < 3);
-        const close = xs.slice(1).filter((x, i) => x - xs[i] < g.marks[0][1]);
+        const close = xs.slice(1).filter((x, i) => x - xs[i] < g.marks[0][1] - 0.01);
         if (breaks > 0 && !g.binned && (thin.length || close.length)) {
           wrong.push(`marks under 3 px or overlapping: ${show(g.marks)}`);
         }

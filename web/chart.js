@@ -213,7 +213,9 @@ function chartRuns(sums, plotWidth) {
     .sort((a, b) => (a.missing < b.missing ? -1 : a.missing > b.missing ? 1 : a.i - b.i));
   let units = values.length;
   let breaks = gaps.length;
-  const slotOf = (u, k) => (plotWidth - chartBreak * k) / u;
+  // Breaks narrower where there are many, a quarter of the plot at most.
+  let gap = Math.min(chartBreak, plotWidth / 4 / (breaks + 1));
+  const slotOf = (u, k) => (plotWidth - gap * k) / u;
   const cut = new Set();
   // Gaps are kept in the axis while that leaves slots of 6 px, or narrows
   // them no more than a break would.
@@ -226,14 +228,10 @@ function chartRuns(sums, plotWidth) {
       cut.add(g.i);
     }
   }
-  let gap = chartBreak;
   let slot = slotOf(units, breaks);
   if (slot < chartMinSlot && breaks > 0) {
-    gap = Math.max(4, (plotWidth - chartMinSlot * units) / breaks);
-    slot = slotOf(units, 0) - (gap * breaks) / units;
-  }
-  if (slot <= 0) {
-    return null; // too many breaks: a plain axis instead
+    gap = Math.max(0, (plotWidth - chartMinSlot * units) / breaks);
+    slot = slotOf(units, breaks);
   }
   const runs = [{start: values[0], end: values[0], at: 0}];
   values.slice(1).forEach((v, i) => {
@@ -347,7 +345,7 @@ function drawChart(box, c) {
   const rows = [[], []];
   const said = new Set();
   const labels = [];
-  const put = (row, x, text) => {
+  const put = (row, x, text, run) => {
     const w = textWidth(text);
     const from = Math.min(Math.max(x - w / 2, 1), width - 1 - w);
     if (said.has(text) || from > x || from + w < x ||
@@ -356,7 +354,7 @@ function drawChart(box, c) {
     }
     rows[row].push([from, from + w]);
     said.add(text);
-    labels.push({row, x: from + w / 2, text});
+    labels.push({row, x: from + w / 2, text, run});
     return true;
   };
   const fits = (texts, room) => Math.max(...texts.map((t) => textWidth(t))) + 8 <= room;
@@ -414,7 +412,7 @@ function drawChart(box, c) {
         said.clear();
         labels.length = 0;
         return new Set(starts.map(f)).size === starts.length &&
-          long.every((run) => put(1, (xAt(run.start) + xAt(run.end)) / 2, f(run.start)));
+          long.every((run) => put(1, (xAt(run.start) + xAt(run.end)) / 2, f(run.start), run));
       };
       for (let digits = 3; !lay(chartNumber) && !lay((v) => chartShort(v, digits)) && digits < 19; ++digits) {
         // more digits, till the short forms differ and fit
@@ -426,7 +424,7 @@ function drawChart(box, c) {
         if (!long.includes(run) || run.end > run.start) {
           put(0, xAt(run.start), tail(run.start));
         }
-        if (long.includes(run) && run.end > run.start) {
+        if (run.end > run.start && labels.some((l) => l.run === run)) {
           brackets.push(run);
         }
         roundTicks(run.start, run.end, room, tail).filter((t) => t !== run.start).forEach((t) => {
@@ -461,10 +459,12 @@ function drawChart(box, c) {
   const axes = [`M${left},${top} V${base}`];
   const cuts = [];
   let from = left;
+  // Two strokes across the axis a break, narrower where breaks are.
+  const across = Math.min(4, (layout?.gap ?? 0) / 3);
   for (const x of breaks) {
-    axes.push(`M${from.toFixed(2)},${base} H${(x - 4).toFixed(2)}`);
-    cuts.push(`M${(x - 6).toFixed(2)},${base + 5} l4,-10 M${x.toFixed(2)},${base + 5} l4,-10`);
-    from = x + 4;
+    axes.push(`M${from.toFixed(2)},${base} H${(x - across).toFixed(2)}`);
+    cuts.push(`M${(x - 1.5 * across).toFixed(2)},${base + 5} l${across},-10 M${x.toFixed(2)},${base + 5} l${across},-10`);
+    from = x + across;
   }
   axes.push(`M${from.toFixed(2)},${base} H${left + plotWidth}`);
   if (cuts.length) {
