@@ -37,6 +37,10 @@ deb=$(echo "$out"/022/subset-sum-mode_"$version"_*.deb)
 rpm=$(echo "$out"/022/subset-sum-mode-"$version"-1.*.rpm)
 test -f "$deb" || fail "no .deb"
 test -f "$rpm" || fail "no .rpm"
+# Only the packages where the user looks, and cpack's own scratch folder.
+made=$(cd "$out/022" && LC_ALL=C ls -A)
+[[ $made == "$(printf '%s\n' _CPack_Packages "$(basename "$rpm")" "$(basename "$deb")" | LC_ALL=C sort)" ]] ||
+  fail "packing leaves in its folder: $(echo $made)"
 for p in "$deb" "$rpm"; do
   cmp "$p" "$out/077/$(basename "$p")" || fail "$(basename "$p") differs under umask 077"
 done
