@@ -8,8 +8,9 @@
 # it up for the group sudo, pastes their sudo forms, the package command
 # first, so that it finds the root as fresh as the build command does as
 # root. Each sudo form must be its root form with sudo before each apt-get.
-# Then the .deb made there must depend on what the documents say
-# (tests/deb-depends.sh). Needs root, debootstrap and Debian's archive.
+# The package command must say no warning and no error. Then the .deb made
+# there must depend on what the documents say (tests/deb-depends.sh).
+# Needs root, debootstrap and Debian's archive.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 suite=$1
@@ -69,7 +70,18 @@ cp -a "$source" "$root$home/subset-sum-mode"
 for which in "${commands[@]}"; do
   command=$("$here/readme-command" "$readme" "$which$suffix")
   echo "== $suite, as $as: $which$suffix"
-  run "$command"
+  if [[ $which == "package command" ]]; then
+    # Nothing went wrong, so nothing may say so: no tool's warning or error.
+    run "$command" 2>&1 | tee "$root/tmp/package-command.log"
+    if grep -iE '(^|[[:space:]])(warning|error):|^(CMake|CPack) (warning|error)' \
+      "$root/tmp/package-command.log" >"$root/tmp/said"; then
+      echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
+      cat "$root/tmp/said" >&2
+      exit 1
+    fi
+  else
+    run "$command"
+  fi
   echo
 done
 deb=("$root$home"/subset-sum-mode/build/default/subset-sum-mode_*_amd64.deb)
