@@ -29,6 +29,17 @@ for which in "${commands[@]}"; do
     exit 1
   }
 done
+# The package command runs every test: it installs every package that the
+# test command installs.
+packages() { # WHICH: the packages that its apt-get install names
+  "$here/readme-command" "$readme" "$1" | sed -n 's/.*apt-get install -y \([^&]*\) &&.*/\1/p' |
+    tr ' ' '\n' | sed '/^$/d' | LC_ALL=C sort
+}
+missing=$(LC_ALL=C comm -13 <(packages "package command") <(packages "test command"))
+[[ -z $missing ]] || {
+  echo "README: the package command installs no $(echo $missing), which the test command's tests need" >&2
+  exit 1
+}
 case $as in
   root) suffix= ;;
   user) suffix=" with sudo" commands=("package command" "build command" "test command") ;;
