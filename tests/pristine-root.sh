@@ -37,7 +37,7 @@ packages() { # WHICH: the packages that its apt-get install names
 }
 missing=$(LC_ALL=C comm -13 <(packages "package command") <(packages "test command"))
 [[ -z $missing ]] || {
-  echo "README: the package command installs no $(echo $missing), which the test command's tests need" >&2
+  echo "README: the package command installs no ${missing//$'\n'/ }, which the test command's tests need" >&2
   exit 1
 }
 case $as in
@@ -82,10 +82,11 @@ for which in "${commands[@]}"; do
   command=$("$here/readme-command" "$readme" "$which$suffix")
   echo "== $suite, as $as: $which$suffix"
   if [[ $which == "package command" ]]; then
-    # Nothing went wrong, so nothing may say so: no tool's warning or error.
+    # Nothing went wrong, so nothing may say so: no warning or error from
+    # the workflow's steps, packing the last (apt's chroot notes aside).
     run "$command" 2>&1 | tee "$root/tmp/package-command.log"
-    if grep -iE '(^|[[:space:]])(warning|error):|^(CMake|CPack) (warning|error)' \
-      "$root/tmp/package-command.log" >"$root/tmp/said"; then
+    if sed -n '/^Executing workflow step 1 of/,$p' "$root/tmp/package-command.log" |
+      grep -iE '(^|[[:space:]])(warning|error):|^(CMake|CPack) (warning|error)' >"$root/tmp/said"; then
       echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
       cat "$root/tmp/said" >&2
       exit 1
