@@ -29,7 +29,8 @@
 #              source tarball;
 #   signals    packing ended by SIGINT, SIGTERM or SIGHUP leaves nothing in
 #              TMPDIR;
-#   odd-names  pack-zip.sh of a folder named -NAME; a TMPDIR with %{
+#   odd-names  pack-zip.sh of a folder named -NAME, and of names with a
+#              line feed or carriage return (refused); a TMPDIR with %{
 #              refused for the RPM; a package named twice packed once;
 #   no-rows    tests/package-lines.sh fails when BUILDING.md's table gives
 #              it no row.
@@ -263,6 +264,19 @@ for group; do
     (cd "$packs/odd" && sh "$OLDPWD/cmake/pack-zip.sh" -web -web.zip 0)
     [[ $(unzip -Z1 "$packs/odd/-web.zip") == "$(printf '%s\n' -web/ -web/sub/ -web/sub/index.html)" ]] ||
       fail "the ZIP of -web holds: $(unzip -Z1 "$packs/odd/-web.zip")"
+    # zip -@ would leave out a name with a line feed or carriage return:
+    # each is refused, and named as shown.
+    for shown in 'b\nc' 'c\rr'; do
+      mkdir -p "$packs/odd/lf/sub"
+      echo page >"$packs/odd/lf/sub/$(printf '%b' "$shown")"
+      if sh cmake/pack-zip.sh "$packs/odd/lf" "$packs/odd/lf.zip" 0 2>"$packs/odd/lf.log"; then
+        fail "pack-zip.sh packed sub/$shown: $(unzip -Z1 "$packs/odd/lf.zip")"
+      fi
+      grep -qF "holds a line feed or carriage return: \"$packs/odd/lf/sub/$shown\"" "$packs/odd/lf.log" ||
+        { cat "$packs/odd/lf.log"; fail "pack-zip.sh refused sub/$shown without naming it"; }
+      [[ ! -e $packs/odd/lf.zip ]] || fail "pack-zip.sh refused sub/$shown, yet made a ZIP"
+      rm -r "$packs/odd/lf"
+    done
     # rpmbuild would expand macros in a TMPDIR's name, as it splits it at spaces.
     mkdir "$packs/odd/a%{name}b"
     TMPDIR="$packs/odd/a%{name}b" refused "$packs/odd.log" "set TMPDIR to a path without spaces or %" -D PACKAGES=rpm
@@ -271,7 +285,7 @@ for group; do
     for p in "$deb" "$rpm"; do
       cmp "$packs/odd/twice/$p" "$packs/root-out/$p"
     done
-    echo "pack-zip.sh packs a folder named -web; a TMPDIR with %{ is refused for the RPM; PACKAGES=deb;rpm;deb packs each once, as root's"
+    echo "pack-zip.sh packs a folder named -web and refuses names with a line feed or carriage return; a TMPDIR with %{ is refused for the RPM; PACKAGES=deb;rpm;deb packs each once, as root's"
     ;;
   no-rows)
     # A changed header: its rows are not read, and nothing is tried.

@@ -10,5 +10,5 @@ trap 'rm -rf "$again"' EXIT
 cmp "$2" "$again/$(basename "$2")"
 left=$(cd "$again" && LC_ALL=C ls -A)
 [[ $left == "$(printf '%s\n' _CPack_Packages "$(basename "$2")" | LC_ALL=C sort)" ]] ||
-  { echo "pack-twice.sh: packing leaves beside $(basename "$2"): $(echo $left)" >&2; exit 1; }
+  { echo "pack-twice.sh: packing leaves beside $(basename "$2"): ${left//$'\n'/ }" >&2; exit 1; }
 echo "packed again under umask 077, identical: $(basename "$2") $(sha256sum "$2" | cut -c1-16)"

@@ -48,7 +48,7 @@ test -f "$rpm" || fail "no .rpm"
 # Only the packages where the user looks, and cpack's own scratch folder.
 made=$(cd "$out/022" && LC_ALL=C ls -A)
 [[ $made == "$(printf '%s\n' _CPack_Packages "$(basename "$rpm")" "$(basename "$deb")" | LC_ALL=C sort)" ]] ||
-  fail "packing leaves in its folder: $(echo $made)"
+  fail "packing leaves in its folder: ${made//$'\n'/ }"
 for p in "$deb" "$rpm"; do
   cmp "$p" "$out/077/$(basename "$p")" || fail "$(basename "$p") differs under umask 077"
 done
