@@ -33,7 +33,8 @@
 #              line feed or carriage return (refused); a TMPDIR with %{
 #              refused for the RPM; a package named twice packed once;
 #   no-rows    tests/package-lines.sh fails when BUILDING.md's table gives
-#              it no row.
+#              it no row, tests/web-zip-in-root.sh when the README gives
+#              no install command for the web ZIP.
 # Run as root (user nobody, mounts). Needs what tests/pack-all.sh needs,
 # and reprotest, disorderfs and faketime for reprotest.
 set -euo pipefail
@@ -296,6 +297,13 @@ for group; do
     fi
     grep -q 'no row' "$packs/rows.log" || { cat "$packs/rows.log"; exit 1; }
     echo "tests/package-lines.sh fails when it reads no row of BUILDING.md's table: $(tail -1 "$packs/rows.log")"
+    # The README's section "In a browser" without its install command.
+    sed -i '/^## In a browser$/,/^## [^I]/s/`apt-get install [^`]*`/the web server/' "$packs/rows/README.md"
+    if "$packs/rows/tests/web-zip-in-root.sh" /dev/null >"$packs/rows.log" 2>&1; then
+      fail "tests/web-zip-in-root.sh passed with no install command: $(cat "$packs/rows.log")"
+    fi
+    grep -q 'no one install command' "$packs/rows.log" || { cat "$packs/rows.log"; exit 1; }
+    echo "tests/web-zip-in-root.sh fails when the README gives no install command for the web ZIP: $(tail -1 "$packs/rows.log")"
     ;;
   bad-date)
     reference
