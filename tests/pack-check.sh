@@ -302,7 +302,8 @@ for group; do
     if "$packs/rows/tests/web-zip-in-root.sh" /dev/null >"$packs/rows.log" 2>&1; then
       fail "tests/web-zip-in-root.sh passed with no install command: $(cat "$packs/rows.log")"
     fi
-    grep -q 'no one install command' "$packs/rows.log" || { cat "$packs/rows.log"; exit 1; }
+    grep -q 'no one install command' "$packs/rows.log" ||
+      { cat "$packs/rows.log"; fail "tests/web-zip-in-root.sh failed, but not saying that the README gives no install command"; }
     echo "tests/web-zip-in-root.sh fails when the README gives no install command for the web ZIP: $(tail -1 "$packs/rows.log")"
     ;;
   bad-date)
