@@ -94,7 +94,10 @@ subset-sum-mode (1.0.0) unstable; urgency=medium
 dpkg-parsechangelog -l "$doc/changelog.gz" -S Version >/dev/null ||
   fail "Debian changelog does not parse"
 
-# The RPM.
+# The RPM, read with a database of the test's own: the system's may be one
+# this user cannot write.
+rpmdb=$(cd "$out" && pwd)/rpmdb
+rpm() { command rpm --dbpath "$rpmdb" "$@"; }
 [[ $(rpm -qp --qf '%{VERSION}-%{RELEASE} %{LICENSE}' "$rpm") == "$version-1 MIT" ]] ||
   fail "RPM version or licence: $(rpm -qp --qf '%{VERSION}-%{RELEASE} %{LICENSE}' "$rpm")"
 files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILENAMES}\n]' "$rpm")
