@@ -5,8 +5,8 @@ cmake_policy(VERSION 3.20)
 # The first package's path is the one cpack took for the generator's JSON
 # (see cpack-options.cmake): pack.sh packs over it.
 get_filename_component(out "${CPACK_TEMPORARY_PACKAGE_FILE_NAME}" DIRECTORY)
-file(REMOVE_RECURSE ${out})
-file(MAKE_DIRECTORY ${out})
+file(REMOVE_RECURSE "${out}")
+file(MAKE_DIRECTORY "${out}")
 foreach(field NAME VERSION FILE_NAME DESCRIPTION_SUMMARY DESCRIPTION CONTACT
     HOMEPAGE_URL)
   set(ENV{PACK_${field}} "${CPACK_PACKAGE_${field}}")
@@ -24,6 +24,6 @@ endif()
 if(NOT EXISTS "${CPACK_TEMPORARY_PACKAGE_FILE_NAME}")
   message(FATAL_ERROR "cmake/pack.sh made no ${CPACK_TEMPORARY_PACKAGE_FILE_NAME}")
 endif()
-file(GLOB made ${out}/*)
+file(GLOB made "${out}/*")
 list(REMOVE_ITEM made "${CPACK_TEMPORARY_PACKAGE_FILE_NAME}") # copied already
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${made})
