@@ -226,14 +226,23 @@ END
     } >"$work/$name.spec"
     # Reproducible: times from SOURCE_DATE_EPOCH, no build host; no
     # /usr/lib/.build-id links, which belong to debuginfo packages; and
-    # none of rpmbuild's own stripping and compressing, done above.
-    mkdir "$work/rpmbuild"
-    rpmbuild -bb --quiet --target "$PACK_RPM_ARCH" \
+    # none of rpmbuild's own stripping and compressing, done above. File
+    # times are clamped by %build_mtime_policy from rpm 4.20, which warns
+    # of the older macro. A database of its own, which rpmbuild opens
+    # though it installs nothing: the system's may be one this user cannot
+    # write (a macro: --target drops --dbpath).
+    if rpmbuild --version | awk '{ split($3, v, "."); exit !(v[1] > 4 || v[1] == 4 && v[2] >= 20) }'; then
+      clamp="build_mtime_policy clamp_to_source_date_epoch"
+    else
+      clamp="clamp_mtime_to_source_date_epoch 1"
+    fi
+    mkdir "$work/rpmbuild" "$work/rpmdb"
+    rpmbuild -bb --quiet --target "$PACK_RPM_ARCH" --define "_dbpath $work/rpmdb" \
       --define "_topdir $work/rpmbuild" --define "_tmppath $work/rpmbuild" \
       --define "__os_install_post %{nil}" --define "_build_id_links none" \
       --define "debug_package %{nil}" \
       --define "use_source_date_epoch_as_buildtime 1" \
-      --define "clamp_mtime_to_source_date_epoch 1" \
+      --define "$clamp" \
       --define "_buildhost reproducible" \
       --define "source_date_epoch_from_changelog 0" \
       "$work/$name.spec" >/dev/null

@@ -29,10 +29,12 @@
 #              source tarball;
 #   signals    packing ended by SIGINT, SIGTERM or SIGHUP leaves nothing in
 #              TMPDIR;
-#   odd-names  pack-zip.sh of a folder named -NAME; a TMPDIR with %{
+#   odd-names  pack-zip.sh of a folder named -NAME, and of names with a
+#              line feed or carriage return (refused); a TMPDIR with %{
 #              refused for the RPM; a package named twice packed once;
 #   no-rows    tests/package-lines.sh fails when BUILDING.md's table gives
-#              it no row.
+#              it no row, tests/web-zip-in-root.sh when the README gives
+#              no install command for the web ZIP.
 # Run as root (user nobody, mounts). Needs what tests/pack-all.sh needs,
 # and reprotest, disorderfs and faketime for reprotest.
 set -euo pipefail
@@ -263,6 +265,19 @@ for group; do
     (cd "$packs/odd" && sh "$OLDPWD/cmake/pack-zip.sh" -web -web.zip 0)
     [[ $(unzip -Z1 "$packs/odd/-web.zip") == "$(printf '%s\n' -web/ -web/sub/ -web/sub/index.html)" ]] ||
       fail "the ZIP of -web holds: $(unzip -Z1 "$packs/odd/-web.zip")"
+    # zip -@ would leave out a name with a line feed or carriage return:
+    # each is refused, and named as shown.
+    for shown in 'b\nc' 'c\rr'; do
+      mkdir -p "$packs/odd/lf/sub"
+      echo page >"$packs/odd/lf/sub/$(printf '%b' "$shown")"
+      if sh cmake/pack-zip.sh "$packs/odd/lf" "$packs/odd/lf.zip" 0 2>"$packs/odd/lf.log"; then
+        fail "pack-zip.sh packed sub/$shown: $(unzip -Z1 "$packs/odd/lf.zip")"
+      fi
+      grep -qF "holds a line feed or carriage return: \"$packs/odd/lf/sub/$shown\"" "$packs/odd/lf.log" ||
+        { cat "$packs/odd/lf.log"; fail "pack-zip.sh refused sub/$shown without naming it"; }
+      [[ ! -e $packs/odd/lf.zip ]] || fail "pack-zip.sh refused sub/$shown, yet made a ZIP"
+      rm -r "$packs/odd/lf"
+    done
     # rpmbuild would expand macros in a TMPDIR's name, as it splits it at spaces.
     mkdir "$packs/odd/a%{name}b"
     TMPDIR="$packs/odd/a%{name}b" refused "$packs/odd.log" "set TMPDIR to a path without spaces or %" -D PACKAGES=rpm
@@ -271,7 +286,7 @@ for group; do
     for p in "$deb" "$rpm"; do
       cmp "$packs/odd/twice/$p" "$packs/root-out/$p"
     done
-    echo "pack-zip.sh packs a folder named -web; a TMPDIR with %{ is refused for the RPM; PACKAGES=deb;rpm;deb packs each once, as root's"
+    echo "pack-zip.sh packs a folder named -web and refuses names with a line feed or carriage return; a TMPDIR with %{ is refused for the RPM; PACKAGES=deb;rpm;deb packs each once, as root's"
     ;;
   no-rows)
     # A changed header: its rows are not read, and nothing is tried.
@@ -282,6 +297,14 @@ for group; do
     fi
     grep -q 'no row' "$packs/rows.log" || { cat "$packs/rows.log"; exit 1; }
     echo "tests/package-lines.sh fails when it reads no row of BUILDING.md's table: $(tail -1 "$packs/rows.log")"
+    # The README's section "In a browser" without its install command.
+    sed -i '/^## In a browser$/,/^## [^I]/s/`apt-get install [^`]*`/the web server/' "$packs/rows/README.md"
+    if "$packs/rows/tests/web-zip-in-root.sh" /dev/null >"$packs/rows.log" 2>&1; then
+      fail "tests/web-zip-in-root.sh passed with no install command: $(cat "$packs/rows.log")"
+    fi
+    grep -q 'no one install command' "$packs/rows.log" ||
+      { cat "$packs/rows.log"; fail "tests/web-zip-in-root.sh failed, but not saying that the README gives no install command"; }
+    echo "tests/web-zip-in-root.sh fails when the README gives no install command for the web ZIP: $(tail -1 "$packs/rows.log")"
     ;;
   bad-date)
     reference

@@ -2,8 +2,9 @@
 # Builds the Debian package and the RPM from the build tree and checks them:
 # contents, dependencies, version, licence, changelogs (made from a
 # CHANGELOG.md that holds every character CMake's lists give a meaning to),
-# that the unpacked program runs, and that the packager's umask changes no
-# byte of either.
+# that the unpacked program runs, that the packager's umask changes no
+# byte of either, and that packing says nothing on standard error and
+# leaves only the packages.
 set -euo pipefail
 build=$1
 version=$2
@@ -26,10 +27,17 @@ cat >"$out/CHANGELOG.md" <<END
 
 - First release.
 END
-# pack UMASK DIR: both packages, built under that umask, into DIR.
+# pack UMASK DIR: both packages, built under that umask, into DIR, with
+# nothing on standard error (no tool's warning or error, such as rpmbuild's
+# for a macro it deprecates or a database this user cannot write).
 pack() {
+  local failed=0
   (umask "$1" && cpack --config "$build/CPackConfig.cmake" \
-    -D CPACK_SUBSET_SUM_MODE_CHANGELOG="$out/CHANGELOG.md" -B "$2" >/dev/null)
+    -D CPACK_SUBSET_SUM_MODE_CHANGELOG="$out/CHANGELOG.md" -B "$2" >/dev/null 2>"$out/stderr") ||
+    failed=1
+  cat "$out/stderr" >&2
+  ((!failed)) || fail "cpack failed under umask $1"
+  [[ ! -s $out/stderr ]] || fail "packing under umask $1 says the above on standard error"
 }
 pack 022 "$out/022"
 pack 077 "$out/077"
@@ -37,6 +45,10 @@ deb=$(echo "$out"/022/subset-sum-mode_"$version"_*.deb)
 rpm=$(echo "$out"/022/subset-sum-mode-"$version"-1.*.rpm)
 test -f "$deb" || fail "no .deb"
 test -f "$rpm" || fail "no .rpm"
+# Only the packages where the user looks, and cpack's own scratch folder.
+made=$(cd "$out/022" && LC_ALL=C ls -A)
+[[ $made == "$(printf '%s\n' _CPack_Packages "$(basename "$rpm")" "$(basename "$deb")" | LC_ALL=C sort)" ]] ||
+  fail "packing leaves in its folder: ${made//$'\n'/ }"
 for p in "$deb" "$rpm"; do
   cmp "$p" "$out/077/$(basename "$p")" || fail "$(basename "$p") differs under umask 077"
 done
@@ -82,7 +94,10 @@ subset-sum-mode (1.0.0) unstable; urgency=medium
 dpkg-parsechangelog -l "$doc/changelog.gz" -S Version >/dev/null ||
   fail "Debian changelog does not parse"
 
-# The RPM.
+# The RPM, read with a database of the test's own: the system's may be one
+# this user cannot write.
+rpmdb=$(cd "$out" && pwd)/rpmdb
+rpm() { command rpm --dbpath "$rpmdb" "$@"; }
 [[ $(rpm -qp --qf '%{VERSION}-%{RELEASE} %{LICENSE}' "$rpm") == "$version-1 MIT" ]] ||
   fail "RPM version or licence: $(rpm -qp --qf '%{VERSION}-%{RELEASE} %{LICENSE}' "$rpm")"
 files=$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILENAMES}\n]' "$rpm")

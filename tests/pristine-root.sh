@@ -8,8 +8,9 @@
 # it up for the group sudo, pastes their sudo forms, the package command
 # first, so that it finds the root as fresh as the build command does as
 # root. Each sudo form must be its root form with sudo before each apt-get.
-# Then the .deb made there must depend on what the documents say
-# (tests/deb-depends.sh). Needs root, debootstrap and Debian's archive.
+# The package command must say no warning and no error. Then the .deb made
+# there must depend on what the documents say (tests/deb-depends.sh).
+# Needs root, debootstrap and Debian's archive.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 suite=$1
@@ -28,6 +29,17 @@ for which in "${commands[@]}"; do
     exit 1
   }
 done
+# The package command runs every test: it installs every package that the
+# test command installs.
+packages() { # WHICH: the packages that its apt-get install names
+  "$here/readme-command" "$readme" "$1" | sed -n 's/.*apt-get install -y \([^&]*\) &&.*/\1/p' |
+    tr ' ' '\n' | sed '/^$/d' | LC_ALL=C sort
+}
+missing=$(LC_ALL=C comm -13 <(packages "package command") <(packages "test command"))
+[[ -z $missing ]] || {
+  echo "README: the package command installs no ${missing//$'\n'/ }, which the test command's tests need" >&2
+  exit 1
+}
 case $as in
   root) suffix= ;;
   user) suffix=" with sudo" commands=("package command" "build command" "test command") ;;
@@ -69,7 +81,19 @@ cp -a "$source" "$root$home/subset-sum-mode"
 for which in "${commands[@]}"; do
   command=$("$here/readme-command" "$readme" "$which$suffix")
   echo "== $suite, as $as: $which$suffix"
-  run "$command"
+  if [[ $which == "package command" ]]; then
+    # Nothing went wrong, so nothing may say so: no warning or error from
+    # the workflow's steps, packing the last (apt's chroot notes aside).
+    run "$command" 2>&1 | tee "$root/tmp/package-command.log"
+    if sed -n '/^Executing workflow step 1 of/,$p' "$root/tmp/package-command.log" |
+      grep -iE '(^|[[:space:]])(warning|error):|^(CMake|CPack) (warning|error)' >"$root/tmp/said"; then
+      echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
+      cat "$root/tmp/said" >&2
+      exit 1
+    fi
+  else
+    run "$command"
+  fi
   echo
 done
 deb=("$root$home"/subset-sum-mode/build/default/subset-sum-mode_*_amd64.deb)

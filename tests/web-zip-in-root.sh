@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 zip=$(realpath "$1")
 suite=${2:-bookworm}
 section=$(sed -n '/^## In a browser$/,/^## [^I]/p' "$here/../README.md")
-install=$(tr '\n' ' ' <<<"$section" | grep -o '`apt-get install [^`]*`' | tr -d '`')
+# Where grep finds none, the check below says so (set -e would end here).
+install=$(tr '\n' ' ' <<<"$section" | grep -o '`apt-get install [^`]*`' | tr -d '`' || true)
 [[ $(wc -l <<<"$install") == 1 && -n $install ]] ||
   { echo "README: no one install command in \"In a browser\"" >&2; exit 1; }
 lines=$(sed -n '/^```sh$/,/^```$/{/^```/d;p}' <<<"$section")
