@@ -196,7 +196,10 @@ const chartBox = $('chart-box');
 let tally = null; // {worker, started, ticker} while a --tally run goes
 let drawn = null; // {chart, blob} once drawn
 // Drawn at once up to these many subsets and distinct sums (the input's
-// bound): 1..25 takes about a second, and as long again with --tally.
+// bound), so that an input is drawn alike each time. In Chromium (the page
+// test's --time), 1..25 ran in 0.8 to 1.1 s and its chart followed 0.8 s
+// later; 20 powers of two (2^20 sums) in 1.1 s, the chart 2.1 s later.
+// 1..27 takes about 3 s, and as long again with --tally.
 let chartSubsets = 2 ** 25;
 let chartSums = 2 ** 20;
 const atOnce = (read) => !!read && !read.refusal && 2 ** read.n <= chartSubsets && read.bound <= BigInt(chartSums);
