@@ -714,98 +714,6 @@ TEST(Program, ReadsHugeTokensInBoundedMemory) {
   EXPECT_EQ(r.out, text("2\n3 "));
 }
 
-// The warning of numbers after the values: what, then " not read; ...".
-std::string warned(const std::string &what) {
-  return text("subset-sum-mode: warning: " + what +
-              " not read; the first number is the count of values\n");
-}
-
-TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
-  // Only what the input holds already is looked at: a pipe kept open after
-  // the values, or a terminal's line, ends the run at once, with a warning
-  // only for numbers already there. More numbers come 2 s after the run has
-  // read the first ones, if it still runs: a run that waits for them warns
-  // of them, or fails at the deadline.
-  const struct {
-    const char *name, *first, *later, *warning;
-  } table[] = {
-      {"values only", "3 1 2 3\n", "", ""},
-      {"numbers after them", "3 1 2 3 4 5\n", "",
-       "2 more numbers after the 3 values were"},
-      {"numbers that come later", "3 1 2 3\n", "4 5\n", ""},
-      {"a number, then more later", "3 1 2 3 4\n", "5 6\n",
-       "1 more number after the 3 values was"},
-  };
-  for (const bool terminal : {false, true}) {
-    for (const auto &t : table) {
-      SCOPED_TRACE(std::string(terminal ? "terminal: " : "pipe: ") + t.name);
-      int in = -1, writer = -1;
-      if (terminal) { // a pseudo-terminal: its lines as typed
-        writer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(writer, 0) << std::strerror(errno);
-        ASSERT_EQ(grantpt(writer), 0);
-        ASSERT_EQ(unlockpt(writer), 0);
-        in = open(ptsname(writer), O_RDWR | O_NOCTTY | O_CLOEXEC);
-      } else {
-        int p[2];
-        ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-        in = p[0];
-        writer = p[1];
-      }
-      ASSERT_GE(in, 0) << std::strerror(errno);
-      ASSERT_EQ(write(writer, t.first, std::strlen(t.first)),
-                static_cast<ssize_t>(std::strlen(t.first)));
-      std::atomic<bool> ended{false};
-      std::thread later([&] {
-        int unread = 1;
-        for (int k = 0; !ended && (unread > 0 || k < 200); ++k) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          k = unread > 0 && ioctl(in, FIONREAD, &unread) == 0 ? 0 : k;
-        }
-        if (!ended) {
-          EXPECT_EQ(write(writer, t.later, std::strlen(t.later)),
-                    static_cast<ssize_t>(std::strlen(t.later)));
-        }
-      });
-      Call c{};
-      c.stdin_fd = in;
-      c.hold_stdin = true; // the deadline of a run that must not wait
-      const Result r = run(c);
-      ended = true;
-      later.join();
-      close(in);
-      close(writer);
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.out, text("2\n3 "));
-      EXPECT_EQ(r.err, *t.warning == '\0' ? "" : warned(t.warning));
-    }
-  }
-}
-
-TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
-  // Of a file, the first MiB after the values is looked at: 2 MiB of "1 "
-  // give at least 2^19 numbers; as much white space, none.
-  char dir[] = "/tmp/subset-sum-mode-after-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
-  const std::string path = std::string(dir) + "/input";
-  for (const auto &tail :
-       {repeat("1 ", 1u << 20), std::string(2u << 20, ' ')}) {
-    std::ofstream(path, std::ios::binary) << "3 1 2 3 " << tail;
-    Call c{};
-    c.stdin_path = path.c_str();
-    const Result r = run(c);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, text("2\n3 "));
-    EXPECT_EQ(
-        r.err,
-        tail[0] == ' '
-            ? ""
-            : warned("at least 524288 more numbers after the 3 values were"));
-  }
-  unlink(path.c_str());
-  rmdir(dir);
-}
-
 // The input of the first k powers of two: 2^k distinct sums, a tally of
 // about 64 bytes each.
 std::string powers_of_two(int k) {
@@ -2198,6 +2106,108 @@ TEST(Cgroup, MemoryHighBinds) {
   const Result r = run_in(g, 27);
   expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
   EXPECT_LT(sums_and_budget(r).second, 64 * MiB - MiB / 2 - MiB);
+}
+
+// The warning of numbers after the values: what, then " not read; ...".
+std::string warned(const std::string &what) {
+  return text("subset-sum-mode: warning: " + what +
+              " not read; the first number is the count of values\n");
+}
+
+TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
+  // Only what the input holds already is looked at: a pipe kept open after
+  // the values, or a terminal's line, ends the run at once, with a warning
+  // only for numbers already there. More numbers come 2 s after the run has
+  // read the first ones, if it still runs: a run that waits for them warns
+  // of them, or fails at the deadline.
+  const struct {
+    const char *name, *first, *later, *warning;
+  } table[] = {
+      {"values only", "3 1 2 3\n", "", ""},
+      {"numbers after them", "3 1 2 3 4 5\n", "",
+       "2 more numbers after the 3 values were"},
+      {"numbers that come later", "3 1 2 3\n", "4 5\n", ""},
+      {"a number, then more later", "3 1 2 3 4\n", "5 6\n",
+       "1 more number after the 3 values was"},
+  };
+  for (const bool terminal : {false, true}) {
+    if (terminal && wine) {
+      skip_part("a terminal", "Wine's console drops what a terminal holds "
+                              "before it starts, and ends a line at a "
+                              "carriage return only");
+      continue;
+    }
+    for (const auto &t : table) {
+      SCOPED_TRACE(std::string(terminal ? "terminal: " : "pipe: ") + t.name);
+      int in = -1, writer = -1;
+      if (terminal) { // a pseudo-terminal: its lines as typed
+        writer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << std::strerror(errno);
+        ASSERT_EQ(grantpt(writer), 0);
+        ASSERT_EQ(unlockpt(writer), 0);
+        in = open(ptsname(writer), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      } else {
+        int p[2];
+        ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+        in = p[0];
+        writer = p[1];
+      }
+      ASSERT_GE(in, 0) << std::strerror(errno);
+      ASSERT_EQ(write(writer, t.first, std::strlen(t.first)),
+                static_cast<ssize_t>(std::strlen(t.first)));
+      std::atomic<bool> ended{false};
+      std::thread later([&] {
+        // Once the run has read the first numbers, 2 s more.
+        const auto pause = std::chrono::milliseconds(10);
+        for (int unread = 1; !ended && unread > 0;) {
+          std::this_thread::sleep_for(pause);
+          unread = ioctl(in, FIONREAD, &unread) == 0 ? unread : 0;
+        }
+        for (int k = 0; !ended && k < 200; ++k) {
+          std::this_thread::sleep_for(pause);
+        }
+        if (!ended) {
+          EXPECT_EQ(write(writer, t.later, std::strlen(t.later)),
+                    static_cast<ssize_t>(std::strlen(t.later)));
+        }
+      });
+      Call c{};
+      c.stdin_fd = in;
+      c.hold_stdin = true; // the deadline of a run that must not wait
+      const Result r = run(c);
+      ended = true;
+      later.join();
+      close(in);
+      close(writer);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, text("2\n3 "));
+      EXPECT_EQ(r.err, *t.warning == '\0' ? "" : warned(t.warning));
+    }
+  }
+}
+
+TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
+  // Of a file, the first MiB after the values is looked at: 2 MiB of "1 "
+  // give at least 2^19 numbers; as much white space, none.
+  char dir[] = "/tmp/subset-sum-mode-after-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const std::string path = std::string(dir) + "/input";
+  for (const auto &tail :
+       {repeat("1 ", 1u << 20), std::string(2u << 20, ' ')}) {
+    std::ofstream(path, std::ios::binary) << "3 1 2 3 " << tail;
+    Call c{};
+    c.stdin_path = path.c_str();
+    const Result r = run(c);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, text("2\n3 "));
+    EXPECT_EQ(
+        r.err,
+        tail[0] == ' '
+            ? ""
+            : warned("at least 524288 more numbers after the 3 values were"));
+  }
+  unlink(path.c_str());
+  rmdir(dir);
 }
 
 TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
