@@ -40,6 +40,19 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 #endif
+#include <sys/stat.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX // std::min and std::max, not the macros
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#elif defined(__unix__) || defined(__APPLE__)
+#include <poll.h>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <stdio_ext.h>
+#endif
 
 #ifndef SUBSET_SUM_MODE_VERSION
 #define SUBSET_SUM_MODE_VERSION "unknown"
@@ -77,7 +90,7 @@ namespace {
 using Limits = std::numeric_limits<std::int64_t>;
 
 const char *const usage =
-    "Usage: subset-sum-mode [--tally] [--]\n"
+    "Usage: subset-sum-mode [--tally] [--] [-]\n"
     "       subset-sum-mode --help | -h | --version\n"
     "\n"
     "Reads a count n (0 to 29) and then n signed 64-bit decimal integers from\n"
@@ -94,11 +107,13 @@ const char *const usage =
     "  -h, --help  print this text and exit, even after --tally\n"
     "  --version   print the version and exit\n"
     "  --          end the options\n"
+    "  -           standard input, which is read anyway\n"
     "\n"
     "Input is refused, with a message on standard error, when a token is not\n"
     "a decimal integer, the count is outside 0 to 29, a value is outside the\n"
     "signed 64-bit range, values are missing, or a subset sum could leave\n"
-    "that range. Tokens after the last value are not read.\n"
+    "that range. Numbers after the last value are not used: a warning says\n"
+    "how many of them were already there.\n"
     "\n"
     "A run makes 2^n map updates: the values 1 to 29 take about 9 s on a\n"
     "current PC. After \"out of memory\", give it the memory that the message\n"
@@ -161,6 +176,49 @@ bool numeral(const std::string &t) {
          t.find_first_not_of("0123456789", from) == std::string::npos;
 }
 
+// Whether t names something that could be read as a file, not a folder.
+bool names_file(const std::string &t) {
+  struct stat s {};
+  return !t.empty() && stat(t.c_str(), &s) == 0 && !S_ISDIR(s.st_mode);
+}
+
+// A file name as a shell takes it: as it is where that is safe, else in
+// single quotes, or, where it holds bytes that a terminal must not be sent
+// as they are (control and non-ASCII bytes), in $'...' with those escaped.
+std::string shell_word(const std::string &t) {
+  if (t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                          "0123456789_./+,:=@%-") == std::string::npos) {
+    return t;
+  }
+  const bool plain = std::all_of(t.begin(), t.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 &&
+           static_cast<unsigned char>(c) < 0x7f;
+  });
+  if (plain) {
+    std::string q = "'";
+    for (const char c : t) {
+      q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+  }
+  std::string q = "$'";
+  for (const char c : t) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\'' || c == '\\') {
+      q += '\\';
+      q += c;
+    } else if (b >= 0x20 && b < 0x7f) {
+      q += c;
+    } else {
+      const char *const hex = "0123456789abcdef";
+      q += "\\x";
+      q += hex[b >> 4];
+      q += hex[b & 15];
+    }
+  }
+  return q + "'";
+}
+
 enum Token { End, Number, NotNumber, Outside, Unreadable };
 
 // Reads the next white-space-separated token of standard input into v. Only
@@ -205,6 +263,118 @@ Token next(std::int64_t &v, std::string &head) {
   v = minus && m ? -static_cast<std::int64_t>(m - 1) - 1
                  : static_cast<std::int64_t>(m);
   return Number;
+}
+
+// Where a token holds a character that looks like a digit, a sign or white
+// space but is none here, as pasted text often does: its code point and name
+// and where it is, as in " (U+00A0 NO-BREAK SPACE after "2")"; else nothing.
+std::string lookalike(const std::string &t) {
+  static const char *const table[][2] = {
+      {"\xc2\xa0", "U+00A0 NO-BREAK SPACE"},
+      {"\xc2\xad", "U+00AD SOFT HYPHEN"},
+      {"\xe2\x80\x87", "U+2007 FIGURE SPACE"},
+      {"\xe2\x80\x89", "U+2009 THIN SPACE"},
+      {"\xe2\x80\x8b", "U+200B ZERO WIDTH SPACE"},
+      {"\xe2\x80\x90", "U+2010 HYPHEN"},
+      {"\xe2\x80\x91", "U+2011 NON-BREAKING HYPHEN"},
+      {"\xe2\x80\x92", "U+2012 FIGURE DASH"},
+      {"\xe2\x80\x93", "U+2013 EN DASH"},
+      {"\xe2\x80\x94", "U+2014 EM DASH"},
+      {"\xe2\x80\xaf", "U+202F NARROW NO-BREAK SPACE"},
+      {"\xe2\x88\x92", "U+2212 MINUS SIGN"},
+      {"\xe3\x80\x80", "U+3000 IDEOGRAPHIC SPACE"},
+      {"\xef\xbb\xbf", "U+FEFF BYTE ORDER MARK"},
+      {"\xef\xbc\x8b", "U+FF0B FULLWIDTH PLUS SIGN"},
+      {"\xef\xbc\x8d", "U+FF0D FULLWIDTH HYPHEN-MINUS"},
+      {"\xef\xbc\x90", "U+FF10 FULLWIDTH DIGIT ZERO"},
+      {"\xef\xbc\x91", "U+FF11 FULLWIDTH DIGIT ONE"},
+      {"\xef\xbc\x92", "U+FF12 FULLWIDTH DIGIT TWO"},
+      {"\xef\xbc\x93", "U+FF13 FULLWIDTH DIGIT THREE"},
+      {"\xef\xbc\x94", "U+FF14 FULLWIDTH DIGIT FOUR"},
+      {"\xef\xbc\x95", "U+FF15 FULLWIDTH DIGIT FIVE"},
+      {"\xef\xbc\x96", "U+FF16 FULLWIDTH DIGIT SIX"},
+      {"\xef\xbc\x97", "U+FF17 FULLWIDTH DIGIT SEVEN"},
+      {"\xef\xbc\x98", "U+FF18 FULLWIDTH DIGIT EIGHT"},
+      {"\xef\xbc\x99", "U+FF19 FULLWIDTH DIGIT NINE"},
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    for (const auto &l : table) {
+      if (t.compare(i, std::strlen(l[0]), l[0]) == 0) {
+        return std::string(" (") + l[1] +
+               (i == 0 ? " at the start)"
+                       : " after " + quote(t.substr(0, i)) + ")");
+      }
+    }
+  }
+  return "";
+}
+
+// Whether a getchar() from standard input returns at once: stdio holds
+// bytes of it, or the input holds some, or its end, now. Never waits. A
+// file always has its next byte or its end; a pipe or a terminal only what
+// was written or typed (a terminal: whole lines) so far. Under node the
+// WebAssembly glue answers for the input.
+#ifdef _WIN32
+bool input_ready() {
+  if (stdin->_cnt > 0) {
+    return true;
+  }
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD ready = 0;
+  switch (GetFileType(in)) {
+  case FILE_TYPE_DISK:
+    return true;
+  case FILE_TYPE_PIPE: // a writer that is gone leaves the end
+    return PeekNamedPipe(in, nullptr, 0, nullptr, &ready, nullptr)
+               ? ready > 0
+               : GetLastError() == ERROR_BROKEN_PIPE;
+  default: // a console gives what is typed, which cannot be looked at
+    return false;
+  }
+}
+#elif defined(__unix__) || defined(__APPLE__)
+bool input_ready() {
+#if defined(__GLIBC__)
+  if (stdin->_IO_read_ptr < stdin->_IO_read_end) {
+    return true;
+  }
+#elif defined(__EMSCRIPTEN__)
+  if (__freadahead(stdin) > 0) {
+    return true;
+  }
+#endif
+  pollfd in{0, POLLIN, 0};
+  return poll(&in, 1, 0) == 1 && (in.revents & (POLLIN | POLLHUP)) != 0;
+}
+#else
+bool input_ready() { return false; }
+#endif
+
+// How many numbers (decimal integers, in range or not) follow the last
+// value where they are already there, as input_ready() sees it: what comes
+// later is not waited for. At most the next MiB is looked at; where it was
+// all seen, *all is false. A token cut there counts as what it was so far.
+std::uint64_t numbers_after(bool *all) {
+  constexpr std::size_t look = std::size_t{1} << 20;
+  std::uint64_t numbers = 0;
+  std::size_t i = 0, at = 0; // bytes looked at, and into the token
+  bool digits = false, other = false;
+  for (int c = 0; c != EOF; ++i) {
+    c = i < look && input_ready() ? std::getchar() : EOF;
+    if (c == EOF || space(c)) {
+      numbers += digits && !other ? 1 : 0;
+      digits = other = false;
+      at = 0;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      ++at;
+    } else {
+      other = other || at > 0 || (c != '-' && c != '+');
+      ++at;
+    }
+  }
+  *all = i <= look;
+  return numbers;
 }
 
 using Bytes = std::optional<std::uint64_t>; // none: not known
@@ -690,29 +860,37 @@ void put(std::int64_t v, const char *after) {
 
 int main(int argc, char **argv) {
   std::ios::sync_with_stdio(false);
-  bool tally = false;
+  bool tally = false, options = true, dash = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--help" || a == "-h" || a == "--version") {
+    if (options && (a == "--help" || a == "-h" || a == "--version")) {
       errno = 0;
       std::cout << (a == "--version"
                         ? "subset-sum-mode " SUBSET_SUM_MODE_VERSION "\n"
                         : usage);
       return finish();
     }
-    if (a == "--tally") {
+    if (options && a == "--tally") {
       tally = true;
-    } else if (a != "--" || i + 1 < argc) {
-      // The first argument that is no option: after "--", the next one.
-      const std::string b = a == "--" ? argv[i + 1] : a;
-      if (numeral(b)) {
-        fail("unexpected argument ", quote(b),
+    } else if (options && a == "--") {
+      options = false;
+    } else if (a == "-" && !dash) { // standard input, once
+      dash = true;
+    } else {
+      if (numeral(a)) {
+        fail("unexpected argument ", quote(a),
              "; the count and values go on standard input, as in "
              "'echo 3 1 2 3 | subset-sum-mode'");
+      } else if (options && a.size() > 1 && a[0] == '-') {
+        fail("unknown option ", quote(a), "; try 'subset-sum-mode --help'");
+      } else if (names_file(a)) {
+        fail("unexpected argument ", quote(a),
+             "; to read the file, give it on standard input: "
+             "subset-sum-mode ",
+             tally ? "--tally < " : "< ", shell_word(a));
       } else {
-        fail(b.size() > 1 && b[0] == '-' && a != "--" ? "unknown option "
-                                                      : "unexpected argument ",
-             quote(b), "; try 'subset-sum-mode --help'");
+        fail("unexpected argument ", quote(a),
+             "; try 'subset-sum-mode --help'");
       }
       return 2;
     }
@@ -726,11 +904,12 @@ int main(int argc, char **argv) {
     }
     [[fallthrough]];
   case Outside:
-    return fail("count is outside 0 to 29: ", quote(t));
+    return fail("count is outside 0 to 29: ", quote(t),
+                "; the first number is the count of values");
   case End:
     return fail("no count in the input");
   case NotNumber:
-    return fail("count is not a decimal integer: ", quote(t));
+    return fail("count is not a decimal integer: ", quote(t), lookalike(t));
   case Unreadable:
     return fail("cannot read standard input: ", std::strerror(errno));
   }
@@ -749,7 +928,7 @@ int main(int argc, char **argv) {
                   " is outside the signed 64-bit range: ", quote(t));
     case NotNumber:
       return fail("value ", k, " of ", n,
-                  " is not a decimal integer: ", quote(t));
+                  " is not a decimal integer: ", quote(t), lookalike(t));
     case Unreadable:
       return fail("cannot read standard input: ", std::strerror(errno));
     }
@@ -764,6 +943,19 @@ int main(int argc, char **argv) {
                   Limits::min());
     }
     (A[k] > 0 ? up : down) += A[k];
+  }
+  // A forgotten count reads the first value as the count: say so where
+  // more numbers are already there, without waiting for any.
+  bool all = true;
+  if (const std::uint64_t more = numbers_after(&all)) {
+    const std::string values = n == 0 ? "the count 0"
+                               : n == 1
+                                   ? "the 1 value"
+                                   : "the " + std::to_string(n) + " values";
+    fail("warning: ", all ? "" : "at least ", more, " more number",
+         more == 1 ? " after " : "s after ", values,
+         more == 1 ? " was" : " were",
+         " not read; the first number is the count of values");
   }
 
   // The message's end is made now: once memory has run out, nothing more

@@ -279,9 +279,14 @@ async function test(page, capped, shots) {
       ['3 1 x 5', 1, '', 'subset-sum-mode: value 2 of 3 is not a decimal integer: "x"\n'],
       ['1 é', 1, '', 'subset-sum-mode: value 1 of 1 is not a decimal integer: "\\xc3\\xa9"\n'],
       ['', 1, '', 'subset-sum-mode: no count in the input\n'],
-      ['30', 1, '', 'subset-sum-mode: count is outside 0 to 29: "30"\n'],
+      ['30', 1, '', 'subset-sum-mode: count is outside 0 to 29: "30"; the first number is the count of values\n'],
       ['2 1.5 2', 1, '', 'subset-sum-mode: value 1 of 2 is not a decimal integer: "1.5"\n'],
-      ['3 1 2 ３', 1, '', 'subset-sum-mode: value 3 of 3 is not a decimal integer: "\\xef\\xbc\\x93"\n'],
+      ['3 1 2 ３', 1, '', 'subset-sum-mode: value 3 of 3 is not a decimal integer: "\\xef\\xbc\\x93" ' +
+        '(U+FF13 FULLWIDTH DIGIT THREE at the start)\n'],
+      ['3 1 2\u00a03', 1, '', 'subset-sum-mode: value 2 of 3 is not a decimal integer: "2\\xc2\\xa03" ' +
+        '(U+00A0 NO-BREAK SPACE after "2")\n'],
+      ['1 2 3', 0, '1\n0 2 ', 'subset-sum-mode: warning: 1 more number after the 1 value was not read; ' +
+        'the first number is the count of values\n'],
       ['2 9223372036854775807 1', 1, '',
         'subset-sum-mode: value 2 of 2 takes the sum of the positive values above 9223372036854775807\n'],
       ['2 -1 -9223372036854775808', 1, '',
@@ -290,10 +295,10 @@ async function test(page, capped, shots) {
     // Each refusal is said before the run in the program's own words.
     for (const [input, status, out, err] of cases) {
       const r = await tab.run(input);
-      const foretold = err ? r.said.endsWith(`The program will refuse this input:\n${err.trimEnd()}`) : !/refuse/.test(r.said);
+      const foretold = status !== 0 ? r.said.endsWith(`The program will refuse this input:\n${err.trimEnd()}`) : !/refuse/.test(r.said);
       const ok = r.status.startsWith(`Exit status ${status}:`) && r.out === out && r.err === err &&
         r.outShown === (out !== '') && foretold;
-      expect(`${show(input)}: status ${status}, ${show(out)}, ${show(err)}, ${err ? 'foretold' : 'no refusal foretold'}`,
+      expect(`${show(input)}: status ${status}, ${show(out)}, ${show(err)}, ${status ? 'foretold' : 'no refusal foretold'}`,
         ok, show(r));
     }
 
@@ -370,6 +375,8 @@ async function test(page, capped, shots) {
       [Array.from({length: 25}, (_, i) => i + 1).join('\n'),
         'The count is 1, but 24 values follow it: the first number is the count, so only the first value is used. If all 25 numbers are values, put their count, 25, in front.'],
       ['4 1 2 3', 'The count is 4, but only 3 values follow it'],
+      ['3 1 2\u00a03', 'The program will refuse this input:\nsubset-sum-mode: value 2 of 3 is not a decimal ' +
+        'integer: "2\\xc2\\xa03" (U+00A0 NO-BREAK SPACE after "2")'],
       ['-3 5 7', 'The first number, -3, is taken as the count, which must be from 0 to 29. If all 3 numbers are values, put their count, 3, in front.'],
       ['x 1 2', 'The input must start with the count'],
       ['3 1 2 3', 'Count 3 and 3 values: 8 subsets.'],
@@ -388,6 +395,10 @@ async function test(page, capped, shots) {
       const text = await tab.eval('check.textContent');
       expect(`before running ${show(input.slice(0, 20))}: ${show(words)}`, text.includes(words), show(text));
     }
+    // Three values joined by a no-break space are two tokens, not values missing.
+    await tab.type('3 1 2\u00a03');
+    const joined = await tab.eval('check.textContent');
+    expect('a no-break space between values: not "only 2 values follow"', !/only 2/.test(joined), show(joined));
     // No such warning where the sums' span or 2^n keeps them few enough.
     for (const input of [`26 ${Array.from({length: 26}, (_, i) => 2 ** i).join(' ')}`,
       `29 ${Array.from({length: 29}, (_, i) => i + 1).join(' ')}`,

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/ptrace.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -368,11 +370,13 @@ struct Case {
   const char *name;
   std::string input;
   std::string out; // the report; empty when refused
-  std::string err; // the message after "subset-sum-mode: "; empty on success
+  std::string err; // the message after "subset-sum-mode: ", or the warning
+                   // of a report; empty for none
 };
 
 const std::string max = "9223372036854775807";
 const std::string min = "-9223372036854775808";
+const std::string count_hint = "; the first number is the count of values";
 
 const std::vector<Case> cases = {
     // Reports.
@@ -384,8 +388,7 @@ const std::vector<Case> cases = {
     {"opposites", "2 -1 1", "2\n0 ", ""},
     {"negative sums first", "1 -3", "1\n-3 0 ", ""},
     {"all sums tie", "2 1 2", "1\n0 1 2 3 ", ""},
-    {"later tokens unread", "1 4 99", "1\n0 4 ", ""},
-    {"later garbage unread", "1 4 x\xff", "1\n0 4 ", ""},
+    {"later garbage unread", "1 4 x\xff -", "1\n0 4 ", ""},
     {"signs and leading zeros", "+3 0005 -0 +1", "2\n0 1 5 6 ", ""},
     {"every white space", " \t\n\v\f\r2\r\n1\f\v\t-1\n", "2\n0 ", ""},
     {"large sums exact", "2 2147483648 2147483648", "2\n2147483648 ", ""},
@@ -396,6 +399,23 @@ const std::vector<Case> cases = {
     {"negative limit", "3 -9223372036854775807 -1 0",
      "2\n" + min + " -9223372036854775807 -1 0 ", ""},
 
+    // Numbers after the last value: a forgotten count, most likely.
+    {"a number after the values", "1 4 99", "1\n0 4 ",
+     "warning: 1 more number after the 1 value was not read; the first "
+     "number is the count of values"},
+    {"forgotten count",
+     "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n"
+     "17\n18\n19\n20\n",
+     "1\n0 2 ",
+     "warning: 18 more numbers after the 1 value were not read; the first "
+     "number is the count of values"},
+    {"numbers after count 0", "0 1 2", "1\n0 ",
+     "warning: 2 more numbers after the count 0 were not read; the first "
+     "number is the count of values"},
+    {"only numbers are counted", "3 1 2 3\n4 x +5 1.5 -" + max + "0 -", "2\n3 ",
+     "warning: 3 more numbers after the 3 values were not read; the first "
+     "number is the count of values"},
+
     // Refusals.
     {"empty input", "", "", "no count in the input"},
     {"white space only", " \n\t ", "", "no count in the input"},
@@ -405,16 +425,20 @@ const std::vector<Case> cases = {
     {"byte-order mark",
      "\xef\xbb\xbf"
      "3 1 2 3",
-     "", "count is not a decimal integer: \"\\xef\\xbb\\xbf3\""},
+     "",
+     "count is not a decimal integer: \"\\xef\\xbb\\xbf3\" (U+FEFF BYTE ORDER "
+     "MARK at the start)"},
     {"lone minus", "-", "", "count is not a decimal integer: \"-\""},
     {"sign after digits", "1-", "", "count is not a decimal integer: \"1-\""},
     {"two signs", "+-1", "", "count is not a decimal integer: \"+-1\""},
-    {"count 30", "30", "", "count is outside 0 to 29: \"30\""},
-    {"count -1", "-1 5", "", "count is outside 0 to 29: \"-1\""},
+    {"count 30", "30", "", "count is outside 0 to 29: \"30\"" + count_hint},
+    {"count -1", "-1 5", "", "count is outside 0 to 29: \"-1\"" + count_hint},
+    {"values without a count", "100 200 300", "",
+     "count is outside 0 to 29: \"100\"" + count_hint},
     {"count beyond 64 bits", "99999999999999999999", "",
-     "count is outside 0 to 29: \"99999999999999999999\""},
+     "count is outside 0 to 29: \"99999999999999999999\"" + count_hint},
     {"count at 64-bit limit", max, "",
-     "count is outside 0 to 29: \"" + max + "\""},
+     "count is outside 0 to 29: \"" + max + "\"" + count_hint},
     {"value not a number", "3 1 x 5", "",
      "value 2 of 3 is not a decimal integer: \"x\""},
     {"last value with suffix", "1 4x", "",
@@ -423,6 +447,58 @@ const std::vector<Case> cases = {
     {"hexadecimal", "1 0x10", "",
      "value 1 of 1 is not a decimal integer: \"0x10\""},
     {"fraction", "1 1.5", "", "value 1 of 1 is not a decimal integer: \"1.5\""},
+    // Characters that look like white space, a sign or a digit are named.
+    {"no-break space",
+     "3 1 2\xc2\xa0"
+     "3",
+     "",
+     "value 2 of 3 is not a decimal integer: \"2\\xc2\\xa03\" (U+00A0 "
+     "NO-BREAK SPACE after \"2\")"},
+    {"narrow no-break space",
+     "1 1\xe2\x80\xaf"
+     "000",
+     "",
+     "value 1 of 1 is not a decimal integer: \"1\\xe2\\x80\\xaf000\" "
+     "(U+202F NARROW NO-BREAK SPACE after \"1\")"},
+    {"thin space",
+     "1 1\xe2\x80\x89"
+     "000",
+     "",
+     "value 1 of 1 is not a decimal integer: \"1\\xe2\\x80\\x89000\" "
+     "(U+2009 THIN SPACE after \"1\")"},
+    {"minus sign",
+     "2 \xe2\x88\x92"
+     "5 5",
+     "",
+     "value 1 of 2 is not a decimal integer: \"\\xe2\\x88\\x925\" (U+2212 "
+     "MINUS SIGN at the start)"},
+    {"en dash",
+     "1 \xe2\x80\x93"
+     "5",
+     "",
+     "value 1 of 1 is not a decimal integer: \"\\xe2\\x80\\x935\" (U+2013 "
+     "EN DASH at the start)"},
+    {"full-width digits", "\xef\xbc\x92 1 2", "",
+     "count is not a decimal integer: \"\\xef\\xbc\\x92\" (U+FF12 "
+     "FULLWIDTH DIGIT TWO at the start)"},
+    {"full-width digit after digits", "1 1\xef\xbc\x99", "",
+     "value 1 of 1 is not a decimal integer: \"1\\xef\\xbc\\x99\" (U+FF19 "
+     "FULLWIDTH DIGIT NINE after \"1\")"},
+    {"first look-alike named",
+     "1 \xc3\xa9"
+     "2\xc2\xa0\xe2\x88\x92",
+     "",
+     "value 1 of 1 is not a decimal integer: "
+     "\"\\xc3\\xa92\\xc2\\xa0\\xe2\\x88\\x92\" (U+00A0 NO-BREAK SPACE "
+     "after \"\\xc3\\xa92\")"},
+    {"look-alike within 41 bytes", "1 " + repeat("9", 39) + "\xc2\xa0", "",
+     "value 1 of 1 is not a decimal integer: \"" + repeat("9", 39) +
+         "\\xc2\"... (U+00A0 NO-BREAK SPACE after \"" + repeat("9", 39) +
+         "\")"},
+    {"look-alike beyond 41 bytes", "1 " + repeat("9", 40) + "\xc2\xa0", "",
+     "value 1 of 1 is not a decimal integer: \"" + repeat("9", 40) + "\"..."},
+    {"half a look-alike", "1 5\xc2", "",
+     "value 1 of 1 is not a decimal integer: \"5\\xc2\""},
     {"non-ASCII digit", "1 \xd9\xa3", "",
      "value 1 of 1 is not a decimal integer: \"\\xd9\\xa3\""},
     {"control bytes escaped", "1 \x1b[2J\x01\x7f", "",
@@ -467,16 +543,18 @@ TEST(Program, CaseTable) {
     Call whole{c.input};
     whole.args = {"--tally"};
     const Result t = run(whole);
-    if (c.err.empty()) {
+    if (!c.out.empty()) {
+      const std::string warning =
+          c.err.empty() ? "" : text("subset-sum-mode: " + c.err + "\n");
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out, text(c.out));
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, warning);
       // The tally, in its own format, has the report at its top.
       const Tally read = read_tally(t.out);
       EXPECT_EQ(t.status, 0);
       EXPECT_EQ(t.out, text(lines(read)));
       EXPECT_EQ(report(read), c.out);
-      EXPECT_EQ(t.err, "");
+      EXPECT_EQ(t.err, warning);
     } else {
       expect_refused(r, c.err);
       expect_refused(t, c.err);
@@ -2030,6 +2108,108 @@ TEST(Cgroup, MemoryHighBinds) {
   EXPECT_LT(sums_and_budget(r).second, 64 * MiB - MiB / 2 - MiB);
 }
 
+// The warning of numbers after the values: what, then " not read; ...".
+std::string warned(const std::string &what) {
+  return text("subset-sum-mode: warning: " + what +
+              " not read; the first number is the count of values\n");
+}
+
+TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
+  // Only what the input holds already is looked at: a pipe kept open after
+  // the values, or a terminal's line, ends the run at once, with a warning
+  // only for numbers already there. More numbers come 2 s after the run has
+  // read the first ones, if it still runs: a run that waits for them warns
+  // of them, or fails at the deadline.
+  const struct {
+    const char *name, *first, *later, *warning;
+  } table[] = {
+      {"values only", "3 1 2 3\n", "", ""},
+      {"numbers after them", "3 1 2 3 4 5\n", "",
+       "2 more numbers after the 3 values were"},
+      {"numbers that come later", "3 1 2 3\n", "4 5\n", ""},
+      {"a number, then more later", "3 1 2 3 4\n", "5 6\n",
+       "1 more number after the 3 values was"},
+  };
+  for (const bool terminal : {false, true}) {
+    if (terminal && wine) {
+      skip_part("a terminal", "Wine's console drops what a terminal holds "
+                              "before it starts, and ends a line at a "
+                              "carriage return only");
+      continue;
+    }
+    for (const auto &t : table) {
+      SCOPED_TRACE(std::string(terminal ? "terminal: " : "pipe: ") + t.name);
+      int in = -1, writer = -1;
+      if (terminal) { // a pseudo-terminal: its lines as typed
+        writer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << std::strerror(errno);
+        ASSERT_EQ(grantpt(writer), 0);
+        ASSERT_EQ(unlockpt(writer), 0);
+        in = open(ptsname(writer), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      } else {
+        int p[2];
+        ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+        in = p[0];
+        writer = p[1];
+      }
+      ASSERT_GE(in, 0) << std::strerror(errno);
+      ASSERT_EQ(write(writer, t.first, std::strlen(t.first)),
+                static_cast<ssize_t>(std::strlen(t.first)));
+      std::atomic<bool> ended{false};
+      std::thread later([&] {
+        // Once the run has read the first numbers, 2 s more.
+        const auto pause = std::chrono::milliseconds(10);
+        for (int unread = 1; !ended && unread > 0;) {
+          std::this_thread::sleep_for(pause);
+          unread = ioctl(in, FIONREAD, &unread) == 0 ? unread : 0;
+        }
+        for (int k = 0; !ended && k < 200; ++k) {
+          std::this_thread::sleep_for(pause);
+        }
+        if (!ended) {
+          EXPECT_EQ(write(writer, t.later, std::strlen(t.later)),
+                    static_cast<ssize_t>(std::strlen(t.later)));
+        }
+      });
+      Call c{};
+      c.stdin_fd = in;
+      c.hold_stdin = true; // the deadline of a run that must not wait
+      const Result r = run(c);
+      ended = true;
+      later.join();
+      close(in);
+      close(writer);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, text("2\n3 "));
+      EXPECT_EQ(r.err, *t.warning == '\0' ? "" : warned(t.warning));
+    }
+  }
+}
+
+TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
+  // Of a file, the first MiB after the values is looked at: 2 MiB of "1 "
+  // give at least 2^19 numbers; as much white space, none.
+  char dir[] = "/tmp/subset-sum-mode-after-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const std::string path = std::string(dir) + "/input";
+  for (const auto &tail :
+       {repeat("1 ", 1u << 20), std::string(2u << 20, ' ')}) {
+    std::ofstream(path, std::ios::binary) << "3 1 2 3 " << tail;
+    Call c{};
+    c.stdin_path = path.c_str();
+    const Result r = run(c);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, text("2\n3 "));
+    EXPECT_EQ(
+        r.err,
+        tail[0] == ' '
+            ? ""
+            : warned("at least 524288 more numbers after the 3 values were"));
+  }
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
 TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
   // The guard of the calls that must not read standard input: a call that
   // reads it anyway fails, and does not hang the suite.
@@ -2045,7 +2225,7 @@ TEST(CommandLine, Options) {
   help.hold_stdin = true; // none of these may wait for input
   const Result usage = run(help);
   EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.out.rfind(text("Usage: subset-sum-mode [--tally] [--]\n"
+  EXPECT_EQ(usage.out.rfind(text("Usage: subset-sum-mode [--tally] [--] [-]\n"
                                  "       subset-sum-mode --help | -h | "
                                  "--version\n"),
                             0),
@@ -2097,6 +2277,10 @@ TEST(CommandLine, Options) {
       {{"--tally"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
       {{"--tally", "--"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
       {{"--tally", "--tally"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
+      // "-", the usual name of standard input, once.
+      {{"-"}, "2\n3 "},
+      {{"--", "-"}, "2\n3 "},
+      {{"-", "--tally"}, "0 1\n1 1\n2 1\n3 2\n4 1\n5 1\n6 1\n"},
   };
   for (const auto &t : runs) {
     SCOPED_TRACE(t.args.back());
@@ -2122,7 +2306,8 @@ TEST(CommandLine, UsageErrors) {
       {{"-x"}, "unknown option \"-x\"" + hint},
       {{"--tally=yes"}, "unknown option \"--tally=yes\"" + hint},
       {{"numbers.txt"}, "unexpected argument \"numbers.txt\"" + hint},
-      {{"-"}, "unexpected argument \"-\"" + hint},
+      {{"-", "-"}, "unexpected argument \"-\"" + hint},
+      {{"--", "-", "--tally"}, "unexpected argument \"--tally\"" + hint},
       {{""}, "unexpected argument \"\"" + hint},
       {{"--tally", "x"}, "unexpected argument \"x\"" + hint},
       {{"x", "--help"}, "unexpected argument \"x\"" + hint},
@@ -2150,6 +2335,69 @@ TEST(CommandLine, UsageErrors) {
     c.hold_stdin = true;
     expect_refused(run(c), t.err, 2);
   }
+}
+
+TEST(CommandLine, FileNamedAsArgument) {
+  // A file named as an argument gets a hint to give it on standard input,
+  // its name quoted as a shell would take it; a folder, or a name that is
+  // no file, gets the usual hint.
+  if (target.wasm) {
+    GTEST_SKIP() << "the WebAssembly program sees a file system of its own, "
+                    "not the machine's files";
+  }
+  char dir[] = "/tmp/subset-sum-mode-files-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const std::string hint =
+      "; to read the file, give it on standard input: subset-sum-mode ";
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  std::vector<Row> table = {
+      {{"values.txt"},
+       "unexpected argument \"values.txt\"" + hint + "< values.txt"},
+      {{"--tally", "values.txt"},
+       "unexpected argument \"values.txt\"" + hint + "--tally < values.txt"},
+      {{"my values.txt"},
+       "unexpected argument \"my values.txt\"" + hint + "< 'my values.txt'"},
+      {{"it's $(x).txt"},
+       "unexpected argument \"it's $(x).txt\"" + hint +
+           "< 'it'\\''s $(x).txt'"},
+      {{"--", "-v.txt"}, "unexpected argument \"-v.txt\"" + hint + "< -v.txt"},
+      {{"-v.txt"}, "unknown option \"-v.txt\"; try 'subset-sum-mode --help'"},
+      {{"folder"},
+       "unexpected argument \"folder\"; try 'subset-sum-mode "
+       "--help'"},
+  };
+  if (!target.windows) { // where a name is bytes, not converted characters
+    table.push_back({{"\x1b[2J\xc3\xa9.txt"},
+                     "unexpected argument \"\\x1b[2J\\xc3\\xa9.txt\"" + hint +
+                         "< $'\\x1b[2J\\xc3\\xa9.txt'"});
+  }
+  const std::string folder = std::string(dir) + "/folder";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+  std::vector<std::string> made;
+  for (const Row &t : table) {
+    const std::string name = std::string(dir) + "/" + t.args.back();
+    if (t.args.back() != "folder" &&
+        std::find(made.begin(), made.end(), name) == made.end()) {
+      std::ofstream(name) << "3 1 2 3\n";
+      made.push_back(name);
+    }
+  }
+  for (const Row &t : table) {
+    SCOPED_TRACE(t.err);
+    Call c{};
+    c.args = t.args;
+    c.hold_stdin = true;
+    c.in_child = [&dir] { return chdir(dir) == 0; };
+    expect_refused(run(c), t.err, 2);
+  }
+  for (const std::string &name : made) {
+    unlink(name.c_str());
+  }
+  rmdir(folder.c_str());
+  rmdir(dir);
 }
 
 } // namespace

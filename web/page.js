@@ -66,12 +66,12 @@ function describe(text) {
     ` If all ${tokens.length} numbers are values, put their count, ${tokens.length}, in front.`;
   if (tokens.length === 0) {
     said.push(['warn', 'No count yet: the input starts with the count n, then n values.']);
-  } else if (!integer(first)) {
+  } else if (!integer(first) && !read.named) { // else the refusal names it
     const shown = first.length > 20 ? `${first.slice(0, 20)}…` : first;
     said.push(['bad', `The input must start with the count, a whole number from 0 to 29, not “${shown}”.`]);
   } else if (Number(first) < 0 || Number(first) > 29) {
     said.push(['bad', `The first number, ${first}, is taken as the count, which must be from 0 to 29.${all}`]);
-  } else if (tokens.length - 1 < Number(first)) {
+  } else if (read.ends) {
     const values = tokens.length - 1;
     said.push(['bad', `The count is ${first}, but only ${counted(values, 'value')} ` +
       `${values === 1 ? 'follows' : 'follow'} it.`]);
