@@ -1849,11 +1849,22 @@ TEST(Cgroup, TalliesThatFitFinish) {
       {7 * MiB, 16, 0},         // 65,536: 3 MiB, in chunks of 6 MiB
       {12 * MiB, 16, 0},        //
       {256 * MiB, 22, 1155696}, // 5,350,000: 244.9 MiB
+      // A bound that fits the budget gives the address space room beyond
+      // it for the pool's last chunk and bitsets: 5.25 MiB leave a budget of
+      // 3.7 MiB for 3 MiB of tally in chunks of 3 MiB; 198 MiB, 195 MiB for
+      // one entry past the first chunks and 64 full ones (4,210,669 sums:
+      // 192.7 MiB), whose last chunk ends past the budget, within 4 MiB.
+      {21 * MiB / 4, 16, 0},
+      {198 * MiB, 22, 16365},
+      {399 * MiB / 2, 22, 16365},
   };
   for (const auto &t : table) {
-    const std::string name = std::to_string((std::int64_t{1} << t.k) + t.v) +
-                             " sums in " + std::to_string(t.limit / MiB) +
-                             " MiB";
+    const std::string name =
+        std::to_string((std::int64_t{1} << t.k) + t.v) + " sums in " +
+        std::to_string(t.limit / MiB) +
+        (t.limit % MiB != 0 ? "." + std::to_string(t.limit % MiB * 100 / MiB)
+                            : "") +
+        " MiB";
     SCOPED_TRACE(name);
     if (const std::string why = too_little(t.limit + 64 * MiB); !why.empty()) {
       skip_part(name, why);
