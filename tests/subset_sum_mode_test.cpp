@@ -1958,66 +1958,70 @@ TEST(Cgroup, ANamespaceHidesTheGroup) {
 }
 
 TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
-  // What is written to a file on tmpfs is charged to the group and cannot be
-  // reclaimed: counted against the room as the tally is, a report that
-  // does not fit beside its tally ends with a message, and one that fits is
-  // written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a report
-  // of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
+  // What is written to a file on tmpfs or ramfs is charged to the group and
+  // cannot be reclaimed: counted against the room as the tally is, a report
+  // that does not fit beside its tally ends with a message, and one that
+  // fits is written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a
+  // report of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
   if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  char dir[] = "/tmp/subset-sum-mode-tmpfs-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
-  if (mount("none", dir, "tmpfs", 0, nullptr) != 0) {
-    const int e = errno;
-    rmdir(dir);
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(e);
-  }
-  const std::string file = std::string(dir) + "/out";
-  for (const bool tally : {false, true}) {
-    for (const int k : {21, 20}) {
-      const std::string name = std::string(tally ? "--tally" : "report") +
-                               " of 2^" + std::to_string(k) + " sums";
-      SCOPED_TRACE(name);
-      const Cgroup g(group_folder(),
-                     (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
-                         12 * MiB);
-      ASSERT_TRUE(g.ok) << g.why;
-      close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-      Call c{powers_of_two(k)};
-      c.in_child = [&g] { return g.join(); };
-      c.stdout_path = file.c_str();
-      if (tally) {
-        c.args = {"--tally"};
-      }
-      const Result r = run(c);
-      std::ifstream in(file, std::ios::binary);
-      const std::string out{std::istreambuf_iterator<char>(in), {}};
-      unlink(file.c_str()); // its pages go with it
-      if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
-        // Entries of 64 bytes (the standard allocator's): the tally alone
-        // outgrows the group.
-        expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-      } else if (k == 21) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
-                         "Cannot allocate memory\n");
-        EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
-      } else if (tally) {
-        std::string lines;
-        for (std::int64_t sum = 0; sum < std::int64_t{1} << k; ++sum) {
-          lines += std::to_string(sum) + " 1\n";
+  for (const char *const fs : {"tmpfs", "ramfs"}) {
+    char dir[] = "/tmp/subset-sum-mode-memory-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+    if (mount("none", dir, fs, 0, nullptr) != 0) {
+      const int e = errno;
+      rmdir(dir);
+      skip_part(fs, std::string("cannot mount one: ") + std::strerror(e));
+      continue;
+    }
+    const std::string file = std::string(dir) + "/out";
+    for (const bool tally : {false, true}) {
+      for (const int k : {21, 20}) {
+        const std::string name = std::string(tally ? "--tally" : "report") +
+                                 " of 2^" + std::to_string(k) + " sums on " +
+                                 fs;
+        SCOPED_TRACE(name);
+        const Cgroup g(group_folder(),
+                       (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
+                           12 * MiB);
+        ASSERT_TRUE(g.ok) << g.why;
+        close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        Call c{powers_of_two(k)};
+        c.in_child = [&g] { return g.join(); };
+        c.stdout_path = file.c_str();
+        if (tally) {
+          c.args = {"--tally"};
         }
-        expect_report(r, "", g);
-        EXPECT_TRUE(out == lines) << out.substr(0, 40) << "...";
-      } else {
-        expect_report(r, "", g);
-        EXPECT_TRUE(out == report_of(k, 0)) << out.substr(0, 40) << "...";
+        const Result r = run(c);
+        std::ifstream in(file, std::ios::binary);
+        const std::string out{std::istreambuf_iterator<char>(in), {}};
+        unlink(file.c_str()); // its pages go with it
+        if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
+          // Entries of 64 bytes (the standard allocator's): the tally alone
+          // outgrows the group.
+          expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+        } else if (k == 21) {
+          EXPECT_EQ(r.status, 1);
+          EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
+                           "Cannot allocate memory\n");
+          EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+        } else if (tally) {
+          std::string lines;
+          for (std::int64_t sum = 0; sum < std::int64_t{1} << k; ++sum) {
+            lines += std::to_string(sum) + " 1\n";
+          }
+          expect_report(r, "", g);
+          EXPECT_TRUE(out == lines) << out.substr(0, 40) << "...";
+        } else {
+          expect_report(r, "", g);
+          EXPECT_TRUE(out == report_of(k, 0)) << out.substr(0, 40) << "...";
+        }
       }
     }
+    umount(dir);
+    rmdir(dir);
   }
-  umount(dir);
-  rmdir(dir);
 }
 
 TEST(Cgroup, MemoryHighBinds) {
