@@ -1407,10 +1407,11 @@ TEST(Program, ClosedStandardStreams) {
 // The system calls that hand memory back to the system (munmap, brk,
 // madvise, mremap) that a run of the program makes after its last write to
 // standard output or error, and the one that ends it, as ptrace sees them;
-// standard input from a file, standard output to out. Status 124: it could
-// not be traced.
+// standard input from a file, standard output to out; and its lseek calls
+// on standard output. Status 124: it could not be traced.
 struct Ending {
   std::vector<long> calls;
+  int seeks = 0;
   int status = -1;
   std::string err;
 };
@@ -1458,6 +1459,8 @@ Ending traced(const std::string &input, const std::vector<std::string> &args,
         if ((call.entry.nr == SYS_write || call.entry.nr == SYS_writev) &&
             (fd == 1 || fd == 2)) {
           e.calls.clear();
+        } else if (call.entry.nr == SYS_lseek && fd == 1) {
+          ++e.seeks;
         } else if (call.entry.nr == SYS_munmap || call.entry.nr == SYS_brk ||
                    call.entry.nr == SYS_madvise ||
                    call.entry.nr == SYS_mremap ||
@@ -1488,9 +1491,18 @@ TEST(Program, EndsAtOnce) {
   // build whose nodes come from the standard allocator would hand them to
   // malloc, which keeps them: the test cannot tell there. A coverage build
   // writes its counts there, which hands nothing back.)
+  // Standard output is sought only where it is a file in memory: once at
+  // the start, and once every 4096 lines written, 17 times for the 65536
+  // lines of a tally.
   if (target.windows || target.wasm || *launcher != '\0' || target.bits32) {
     GTEST_SKIP() << "the system calls are traced on a native 64-bit program";
   }
+  char in_memory[] = "/dev/shm/subset-sum-mode-tally-XXXXXX";
+  const int made = mkstemp(in_memory);
+  struct statfs fs {};
+  const bool shm =
+      made >= 0 && fstatfs(made, &fs) == 0 && fs.f_type == 0x01021994; // tmpfs
+  const int in_memory_seeks = 1 + (1 << 16) / 4096;
   const struct {
     const char *name;
     std::vector<std::string> args;
@@ -1498,16 +1510,28 @@ TEST(Program, EndsAtOnce) {
     const char *out;
     rlim_t address_space;
     int status;
+    int seeks;
   } table[] = {
-      {"report", {}, powers_of_two(16), "/dev/null", 0, 0},
-      {"tally", {"--tally"}, powers_of_two(16), "/dev/null", 0, 0},
-      {"write failure", {}, powers_of_two(16), "/dev/full", 0, 1},
-      {"out of memory", {}, powers_of_two(22), "/dev/null", 64 * MiB, 1},
+      {"report", {}, powers_of_two(16), "/dev/null", 0, 0, 0},
+      {"tally", {"--tally"}, powers_of_two(16), "/dev/null", 0, 0, 0},
+      {"write failure", {}, powers_of_two(16), "/dev/full", 0, 1, 0},
+      {"out of memory", {}, powers_of_two(22), "/dev/null", 64 * MiB, 1, 0},
+      {"tally to a file in memory",
+       {"--tally"},
+       powers_of_two(16),
+       in_memory,
+       0,
+       0,
+       in_memory_seeks},
   };
   for (const auto &t : table) {
     SCOPED_TRACE(t.name);
     if (t.address_space != 0 && no_address_limits()) {
       skip_part(t.name, no_address_limits());
+      continue;
+    }
+    if (t.out == in_memory && !shm) {
+      skip_part(t.name, "/dev/shm is no tmpfs here");
       continue;
     }
     const Ending e = traced(t.input, t.args, t.out, t.address_space);
@@ -1516,6 +1540,20 @@ TEST(Program, EndsAtOnce) {
     }
     EXPECT_EQ(e.status, t.status) << e.err;
     EXPECT_EQ(e.calls, std::vector<long>{SYS_exit_group});
+    EXPECT_EQ(e.seeks, t.seeks);
+    if (t.out == in_memory) {
+      std::ifstream in(in_memory, std::ios::binary);
+      const std::string out{std::istreambuf_iterator<char>(in), {}};
+      std::string each_once;
+      for (int sum = 0; sum < 1 << 16; ++sum) {
+        each_once += std::to_string(sum) + " 1\n";
+      }
+      EXPECT_TRUE(same_text(out, each_once));
+    }
+  }
+  if (made >= 0) {
+    close(made);
+    unlink(in_memory);
   }
 }
 
