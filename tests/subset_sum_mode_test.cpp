@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -990,6 +991,13 @@ struct View {
   int values = 0;      // powers of two; 0: 20 (48 MiB) where the run fits, else
                        // 22 (192 MiB)
   bool nobody = false; // run as user nobody under an 8 GiB limit
+  // The distinct sums that the message names where the pool serves entries
+  // of 48 bytes; 0: any.
+  std::uint64_t sums = 0;
+  // MiB available, one figure a reading of /proc/meminfo, the last again
+  // and again; none: as meminfo above.
+  std::vector<std::uint64_t> readings;
+  std::string mounts; // mountinfo where own_cgroup is given; empty: the usual
 };
 
 // A /proc/meminfo as this machine's but for its MemAvailable line, which is
@@ -1022,7 +1030,8 @@ bool mount_file(const std::string &content, const char *path) {
   return done;
 }
 
-bool show(const View &v) {
+// Shows the program a view; a FIFO, where named, in place of /proc/meminfo.
+bool show(const View &v, const std::string &fifo = "") {
   if (!private_mounts() ||
       mount("none", "/sys/fs/cgroup", "tmpfs", 0, nullptr) != 0) {
     return false;
@@ -1040,9 +1049,13 @@ bool show(const View &v) {
   // Where the view names the process's groups, their hierarchies are
   // mounted as usual: v2 on /sys/fs/cgroup, v1's memory controller below.
   const std::string mounts =
-      "30 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-      "31 30 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
-  if ((!v.meminfo.empty() && !mount_file(v.meminfo, "/proc/meminfo")) ||
+      !v.mounts.empty()
+          ? v.mounts
+          : "30 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+            "31 30 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
+  if ((!fifo.empty() &&
+       mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) != 0) ||
+      (!v.meminfo.empty() && !mount_file(v.meminfo, "/proc/meminfo")) ||
       (!v.own_cgroup.empty() &&
        (!mount_file(v.own_cgroup, "/proc/self/cgroup") ||
         !mount_file(mounts, "/proc/self/mountinfo")))) {
@@ -1115,6 +1128,66 @@ std::string no_views() {
   return "";
 }
 
+// A FIFO that gives each reader a /proc/meminfo of the next figure of MiB
+// available, and the last again once they are used up, until it goes. The
+// figure ends with a NUL, where the program's reading stops, so that the
+// next figure waits for the next reader. Each reading is answered a fifth
+// of a second sooner than the one before (the last ones alike), so that
+// the time between two readings does not grow, however fast the machine:
+// what a run makes of the others' rate then depends on the figures alone.
+struct Readings {
+  explicit Readings(const std::vector<std::uint64_t> &figures) {
+    char made[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
+    if (figures.empty() || mkdtemp(made) == nullptr) {
+      return;
+    }
+    dir = made;
+    if (mkfifo((dir + "/meminfo").c_str(), 0644) != 0) {
+      return;
+    }
+    path = dir + "/meminfo";
+    writer = std::thread([this, figures] {
+      const std::size_t n = figures.size();
+      for (std::size_t k = 0; !done; k = std::min(k + 1, n - 1)) {
+        const int fd = open(path.c_str(), O_WRONLY); // waits for a reader
+        if (fd < 0) {
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            k == 0
+                ? 0
+                : 200 * static_cast<int>(std::max<std::size_t>(n - 1 - k, 1))));
+        const std::string m = meminfo(std::to_string(figures[k] * 1024)) + '\0';
+        pollfd p{fd, 0, 0};
+        if (!done &&
+            write(fd, m.data(), m.size()) == static_cast<ssize_t>(m.size())) {
+          while (!done && poll(&p, 1, 100) == 0) { // until the reader is gone
+          }
+        }
+        close(fd);
+      }
+    });
+  }
+  ~Readings() {
+    done = true;
+    // A reader that stays open until the writer has ended lets it end.
+    const int fd =
+        path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (writer.joinable()) {
+      writer.join();
+    }
+    close(fd);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+  }
+  Readings(const Readings &) = delete;
+  Readings &operator=(const Readings &) = delete;
+
+  std::string dir, path; // path: empty where it could not be made
+  std::atomic<bool> done{false};
+  std::thread writer;
+};
+
 // Runs the program on powers of two in a view, and checks that it reports
 // the view's budget, or fits. The view hides the real cgroup, so the run
 // must fit in what the real one leaves. A copy, where named, runs in the
@@ -1129,9 +1202,14 @@ Result expect_in_view(const View &v, const std::string &copy = "") {
     skip_part(v.name, why);
     return {};
   }
+  const Readings readings(v.readings);
+  if (!v.readings.empty() && readings.path.empty()) {
+    ADD_FAILURE() << "cannot make a FIFO in /tmp: " << std::strerror(errno);
+    return {};
+  }
   Call c{powers_of_two(values)};
   c.address_space = RLIM_INFINITY; // none of the caller's
-  c.in_child = [&v] { return show(v); };
+  c.in_child = [&v, &readings] { return show(v, readings.path); };
   c.copy = copy;
   const Result r = run(c);
   if (v.budget.empty()) {
@@ -1140,6 +1218,11 @@ Result expect_in_view(const View &v, const std::string &copy = "") {
     EXPECT_EQ(r.out.substr(0, 4), text("1\n0 ").substr(0, 4));
   } else {
     expect_out_of_memory(r, v.budget);
+  }
+  std::smatch m;
+  if (v.sums != 0 && bound_and_entry(r).second == 48 && !target.bits32 &&
+      std::regex_search(r.err, m, std::regex("after ([0-9]+) distinct"))) {
+    EXPECT_EQ(std::stoull(m[1]), v.sums);
   }
   return r;
 }
@@ -1159,8 +1242,32 @@ TEST(Program, MemoryBudget) {
   // memory.high binds below memory.max, on any machine.
   std::map<std::string, std::string> high = v2("", leaving(MiB << 10));
   high["memory.high"] = leaving(64 * MiB).limit;
+  // The pool's first chunks hold this many entries of 48 bytes, and each
+  // chunk after them 65536 (3 MiB): a budget of 62.5 MiB holds 20 of these
+  // beside them.
+  const std::uint64_t first_chunks = 16364, chunk = 65536;
   const View views[] = {
-      {"64 MiB available", {}, meminfo("65536"), "", at_64},
+      {"64 MiB available",
+       {},
+       meminfo("65536"),
+       "",
+       at_64,
+       22,
+       false,
+       first_chunks + 20 * chunk},
+      // The room falls by 32 MiB a reading (one a chunk), 29 MiB more than
+      // the run took: twice that is kept for the others, so the run stops
+      // at the reading that leaves 48 MiB, after a chunk at each reading
+      // from 208 to 80 MiB, and names what it left, not its budget.
+      {"others take 32 MiB between two readings",
+       {},
+       "",
+       "",
+       " \\(the room shared with other processes ran out, 48\\.0 MiB left\\)",
+       27,
+       false,
+       first_chunks + 5 * chunk,
+       {240, 208, 176, 144, 112, 80, 48, 16}},
       {"1 GiB available", {}, meminfo("1048576"), "", ""},
       {"no memory available",
        {},
@@ -1186,8 +1293,16 @@ TEST(Program, MemoryBudget) {
        "4:memory:/\n", at_64},
       {"own cgroup v2 two levels down leaves 64 MiB",
        v2(service, leaving(64 * MiB)), "", "0::/" + service + "\n", at_64},
-      {"own cgroup v1 among other controllers leaves 64 MiB", deep_v1, "",
-       "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n", at_64},
+      {"own cgroup v1 among other controllers leaves 64 MiB",
+       deep_v1,
+       "",
+       "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n",
+       at_64,
+       0,
+       false,
+       0,
+       {},
+       "31 22 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,cpu,memory\n"},
       {"cgroup v2 memory.high leaves 64 MiB, memory.max 1 GiB", high, "",
        "0::/\n", at_64},
       {"cgroup v2 at its limit", v2("", leaving(0)), "", "0::/\n",
