@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -2090,24 +2091,153 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   expect_report(r, report_of(22, 0), g);
 }
 
-TEST(Cgroup, ANamespaceHidesTheGroup) {
-  // In a cgroup namespace of its own, with the hierarchy mounted as before
-  // (unshare -C), /proc/self/cgroup names the group "/" and mountinfo the
-  // mount's root "/../..": the group is found all the same, and the run
-  // ends with the message rather than be killed at its limit.
+// Makes this process's mounts its own, all of them: what it mounts under
+// /tmp must not reach the others. (Where none is shared, as in a container,
+// / need not be a mount point.)
+bool own_mounts() {
+  if (!private_mounts()) {
+    return false;
+  }
+  std::ifstream in("/proc/self/mountinfo");
+  const std::string all{std::istreambuf_iterator<char>(in), {}};
+  return all.find(" shared:") == std::string::npos ||
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Bind-mounts the folder from onto to.
+bool bind(const std::string &from, const std::string &to) {
+  return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
+  // The run's group, or the one above it, has a limit of 64 MiB, with the
+  // hierarchy mounted (as the run sees it) only at a path that mountinfo
+  // escapes, or only at a group's folder, or also later at the run's own
+  // folder, or in a cgroup namespace of its own (unshare -C), where
+  // /proc/self/cgroup names the group "/" and mountinfo the mount's root
+  // "/.." for each group between: the group is found all the same, and the
+  // run ends with the message rather than be killed at the limit.
   if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const Cgroup g(group_folder(), 128 * MiB);
-  ASSERT_TRUE(g.ok) << g.why;
-  Call c{powers_of_two(22)}; // 192 MiB of tally
-  c.in_child = [&g] { return g.join() && unshare(CLONE_NEWCGROUP) == 0; };
-  const Result r = run(c);
-  ASSERT_NE(r.status, 124) << "could not join " << g.dir
-                           << " in a cgroup namespace of its own";
-  expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-  EXPECT_GT(sums_and_budget(r).second, 120 * MiB);
-  EXPECT_LT(sums_and_budget(r).second, 127 * MiB);
+  const bool v1 = !own_group("memory").empty();
+  const std::string hierarchy = v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup";
+  char made[] = "/tmp/subset-sum-mode-mounts-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr) << std::strerror(errno);
+  const std::string at = std::string(made) + "/memory "; // "memory\040"
+  ASSERT_EQ(mkdir(at.c_str(), 0755), 0) << std::strerror(errno);
+  const auto unmounted = [&hierarchy] {
+    return umount2(hierarchy.c_str(), MNT_DETACH) == 0;
+  };
+  const struct Layout {
+    const char *name;
+    bool limit_above; // the limit is the group's above, not the run's own
+    bool sibling;     // a group beside it with a process, listed before it
+    bool nested;      // groups below it at its own path, with less room
+    std::function<bool(const std::string &above, const std::string &own)>
+        mounts;
+  } layouts[] = {
+      {"a cgroup namespace of its own", false, false, false,
+       [](const std::string &, const std::string &) {
+         return unshare(CLONE_NEWCGROUP) == 0;
+       }},
+      {"a cgroup namespace, the folder above the only mount, a busy group "
+       "beside",
+       false, true, false,
+       [&](const std::string &above, const std::string &) {
+         return own_mounts() && bind(above, at) && unmounted() &&
+                unshare(CLONE_NEWCGROUP) == 0;
+       }},
+      {"mounted only at a path ending in a space", false, false, false,
+       [&](const std::string &, const std::string &) {
+         return own_mounts() &&
+                mount("cgroup", at.c_str(), v1 ? "cgroup" : "cgroup2", 0,
+                      v1 ? "memory" : nullptr) == 0 &&
+                unmounted();
+       }},
+      {"its own folder mounted after the hierarchy", true, false, false,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, at);
+       }},
+      {"its own folder the only mount", false, false, true,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, at) && unmounted();
+       }},
+  };
+  for (const Layout &l : layouts) {
+    SCOPED_TRACE(l.name);
+    if (l.nested && !v1) {
+      skip_part(l.name, "cgroup v2 passes the memory controller on from no "
+                        "group with a process of its own");
+      continue;
+    }
+    const Cgroup above(group_folder(), l.limit_above ? 64 * MiB : 0);
+    ASSERT_TRUE(above.ok) << above.why;
+    const Cgroup first(above.dir, 0), second(above.dir, 0);
+    ASSERT_TRUE(first.ok && second.ok) << first.why << second.why;
+    // The run's group is the one of the two that the folder lists last.
+    const std::string a = first.dir.substr(above.dir.size() + 1);
+    const std::string b = second.dir.substr(above.dir.size() + 1);
+    std::string listed_first;
+    if (DIR *const d = opendir(above.dir.c_str())) {
+      while (const dirent *e = listed_first.empty() ? readdir(d) : nullptr) {
+        listed_first = e->d_name == a || e->d_name == b ? e->d_name : "";
+      }
+      closedir(d);
+    }
+    const bool second_last = listed_first != b;
+    const Cgroup &own = second_last ? second : first;
+    const Cgroup &beside = second_last ? first : second;
+    ASSERT_TRUE(
+        l.limit_above ||
+        write_file(own.dir + (v1 ? "/memory.limit_in_bytes" : "/memory.max"),
+                   std::to_string(64 * MiB)))
+        << "cannot limit " << own.dir << ": " << std::strerror(errno);
+    // Below its own folder, groups at its own path, the last with 16 MiB.
+    std::vector<std::string> below;
+    const std::string path = own.dir.substr(hierarchy.size());
+    for (std::size_t k = path.find('/', 1); l.nested;
+         k = path.find('/', k + 1)) {
+      below.push_back(own.dir + path.substr(0, k));
+      ASSERT_EQ(mkdir(below.back().c_str(), 0755), 0) << std::strerror(errno);
+      if (k == std::string::npos) {
+        break;
+      }
+    }
+    ASSERT_TRUE(below.empty() ||
+                write_file(below.back() + "/memory.limit_in_bytes",
+                           std::to_string(16 * MiB)));
+    pid_t busy = -1;
+    if (l.sibling) {
+      busy = fork();
+      if (busy == 0) {
+        _exit(beside.join() ? (pause(), 0) : 1);
+      }
+      for (int k = 0; k < 1000 &&
+                      std::ifstream(beside.dir + "/cgroup.procs").peek() == EOF;
+           ++k) {
+        usleep(1000);
+      }
+    }
+    Call c{powers_of_two(22)}; // 192 MiB of tally
+    c.in_child = [&] { return own.join() && l.mounts(above.dir, own.dir); };
+    const Result r = run(c);
+    if (busy > 0) {
+      kill(busy, SIGKILL);
+      waitpid(busy, nullptr, 0);
+    }
+    for (auto k = below.rbegin(); k != below.rend(); ++k) {
+      rmdir(k->c_str());
+    }
+    ASSERT_NE(r.status, 124)
+        << "could not join " << own.dir << " and mount the hierarchy so";
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    // 64 MiB less the margin (1.5 MiB) and what the run took at its start.
+    EXPECT_GT(sums_and_budget(r).second, 60 * MiB) << r.err;
+    EXPECT_LE(sums_and_budget(r).second, 62 * MiB + MiB / 2) << r.err;
+  }
+  rmdir(at.c_str());
+  rmdir(made);
 }
 
 TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
