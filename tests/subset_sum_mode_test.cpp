@@ -1270,6 +1270,9 @@ TEST(Program, MemoryBudget) {
        first_chunks + 5 * chunk,
        {240, 208, 176, 144, 112, 80, 48, 16}},
       {"1 GiB available", {}, meminfo("1048576"), "", ""},
+      // A budget of 3.5 MiB for 2^16 sums, whose bound (3 MiB) fits: their
+      // chunks, 3.75 MiB, may go past it.
+      {"2^16 sums in 4.5 MiB available", {}, meminfo("4608"), "", "", 16},
       {"no memory available",
        {},
        meminfo("0"),
@@ -2003,12 +2006,10 @@ TEST(Cgroup, TalliesThatFitFinish) {
       {7 * MiB, 16, 0},         // 65,536: 3 MiB, in chunks of 6 MiB
       {12 * MiB, 16, 0},        //
       {256 * MiB, 22, 1155696}, // 5,350,000: 244.9 MiB
-      // A bound that fits the budget gives the address space room beyond
-      // it for the pool's last chunk and bitsets: 5.25 MiB leave a budget of
-      // 3.7 MiB for 3 MiB of tally in chunks of 3 MiB; 198 MiB, 195 MiB for
-      // one entry past the first chunks and 64 full ones (4,210,669 sums:
+      // A bound that fits the budget gives the address space room beyond it
+      // for the pool's last chunk and bitsets: 198 MiB leave 195 MiB for one
+      // entry past the first chunks and 64 full ones (4,210,669 sums:
       // 192.7 MiB), whose last chunk ends past the budget, within 4 MiB.
-      {21 * MiB / 4, 16, 0},
       {198 * MiB, 22, 16365},
       {399 * MiB / 2, 22, 16365},
   };
