@@ -997,8 +997,8 @@ struct View {
   std::uint64_t sums = 0;
   // MiB available, one figure a reading of /proc/meminfo, the last again
   // and again; none: as meminfo above.
-  std::vector<std::uint64_t> readings;
-  std::string mounts; // mountinfo where own_cgroup is given; empty: the usual
+  std::vector<std::uint64_t> readings{};
+  std::string mounts{}; // mountinfo where own_cgroup is given; empty: the usual
 };
 
 // A /proc/meminfo as this machine's but for its MemAvailable line, which is
@@ -1618,6 +1618,16 @@ TEST(Program, EndsAtOnce) {
   }
   char in_memory[] = "/dev/shm/subset-sum-mode-tally-XXXXXX";
   const int made = mkstemp(in_memory);
+  const struct Removed {
+    const char *path;
+    int fd;
+    ~Removed() {
+      if (fd >= 0) {
+        close(fd);
+        unlink(path);
+      }
+    }
+  } removed{in_memory, made};
   struct statfs fs {};
   const bool shm =
       made >= 0 && fstatfs(made, &fs) == 0 && fs.f_type == 0x01021994; // tmpfs
@@ -1669,10 +1679,6 @@ TEST(Program, EndsAtOnce) {
       }
       EXPECT_TRUE(same_text(out, each_once));
     }
-  }
-  if (made >= 0) {
-    close(made);
-    unlink(in_memory);
   }
 }
 
