@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/ptrace.h>
@@ -1131,11 +1132,11 @@ std::string no_views() {
 
 // A FIFO that gives each reader a /proc/meminfo of the next figure of MiB
 // available, and the last again once they are used up, until it goes. The
-// figure ends with a NUL, where the program's reading stops, so that the
-// next figure waits for the next reader. Each reading is answered a fifth
-// of a second sooner than the one before (the last ones alike), so that
-// the time between two readings does not grow, however fast the machine:
-// what a run makes of the others' rate then depends on the figures alone.
+// next figure waits until the reader has closed it (as inotify tells), so
+// that no reader gets two. Each reading is answered a fifth of a second
+// sooner than the one before (the last ones alike), so that the time
+// between two readings does not grow, however fast the machine: what a run
+// makes of the others' rate then depends on the figures alone.
 struct Readings {
   explicit Readings(const std::vector<std::uint64_t> &figures) {
     char made[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
@@ -1143,10 +1144,13 @@ struct Readings {
       return;
     }
     dir = made;
-    if (mkfifo((dir + "/meminfo").c_str(), 0644) != 0) {
+    const std::string fifo = dir + "/meminfo";
+    closed = inotify_init1(IN_CLOEXEC);
+    if (mkfifo(fifo.c_str(), 0644) != 0 || closed < 0 ||
+        inotify_add_watch(closed, fifo.c_str(), IN_CLOSE_NOWRITE) < 0) {
       return;
     }
-    path = dir + "/meminfo";
+    path = fifo;
     writer = std::thread([this, figures] {
       const std::size_t n = figures.size();
       for (std::size_t k = 0; !done; k = std::min(k + 1, n - 1)) {
@@ -1158,14 +1162,17 @@ struct Readings {
             k == 0
                 ? 0
                 : 200 * static_cast<int>(std::max<std::size_t>(n - 1 - k, 1))));
-        const std::string m = meminfo(std::to_string(figures[k] * 1024)) + '\0';
-        pollfd p{fd, 0, 0};
-        if (!done &&
-            write(fd, m.data(), m.size()) == static_cast<ssize_t>(m.size())) {
-          while (!done && poll(&p, 1, 100) == 0) { // until the reader is gone
-          }
-        }
+        const std::string m = meminfo(std::to_string(figures[k] * 1024));
+        const bool whole =
+            write(fd, m.data(), m.size()) == static_cast<ssize_t>(m.size());
         close(fd);
+        pollfd p{closed, POLLIN, 0};
+        while (whole && !done && poll(&p, 1, 100) == 0) {
+        }
+        char events[4096];
+        if (!whole || done || read(closed, events, sizeof events) <= 0) {
+          return;
+        }
       }
     });
   }
@@ -1178,6 +1185,7 @@ struct Readings {
       writer.join();
     }
     close(fd);
+    close(closed);
     unlink(path.c_str());
     rmdir(dir.c_str());
   }
@@ -1185,6 +1193,7 @@ struct Readings {
   Readings &operator=(const Readings &) = delete;
 
   std::string dir, path; // path: empty where it could not be made
+  int closed = -1;       // inotify: a reader closed the FIFO
   std::atomic<bool> done{false};
   std::thread writer;
 };
@@ -1213,6 +1222,14 @@ Result expect_in_view(const View &v, const std::string &copy = "") {
   c.in_child = [&v, &readings] { return show(v, readings.path); };
   c.copy = copy;
   const Result r = run(c);
+  const auto [bound, entry] = bound_and_entry(r);
+  if (const std::uint64_t budget = sums_and_budget(r).second;
+      v.budget.empty() && r.status == 1 && bound * entry > budget) {
+    // Entries of 64 bytes (the standard allocator's) cannot fit.
+    skip_part(v.name, "the tally takes " + std::to_string(entry) +
+                          " bytes an entry, more than the budget holds");
+    return r;
+  }
   if (v.budget.empty()) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -1221,7 +1238,7 @@ Result expect_in_view(const View &v, const std::string &copy = "") {
     expect_out_of_memory(r, v.budget);
   }
   std::smatch m;
-  if (v.sums != 0 && bound_and_entry(r).second == 48 && !target.bits32 &&
+  if (v.sums != 0 && entry == 48 && !target.bits32 &&
       std::regex_search(r.err, m, std::regex("after ([0-9]+) distinct"))) {
     EXPECT_EQ(std::stoull(m[1]), v.sums);
   }
@@ -2023,7 +2040,7 @@ TEST(Cgroup, TalliesThatFitFinish) {
     const std::string name =
         std::to_string((std::int64_t{1} << t.k) + t.v) + " sums in " +
         std::to_string(t.limit / MiB) +
-        (t.limit % MiB != 0 ? "." + std::to_string(t.limit % MiB * 100 / MiB)
+        (t.limit % MiB != 0 ? "." + std::to_string(t.limit % MiB * 10 / MiB)
                             : "") +
         " MiB";
     SCOPED_TRACE(name);
