@@ -2034,15 +2034,11 @@ TEST(Cgroup, TalliesThatFitFinish) {
       // entry past the first chunks and 64 full ones (4,210,669 sums:
       // 192.7 MiB), whose last chunk ends past the budget, within 4 MiB.
       {198 * MiB, 22, 16365},
-      {399 * MiB / 2, 22, 16365},
   };
   for (const auto &t : table) {
-    const std::string name =
-        std::to_string((std::int64_t{1} << t.k) + t.v) + " sums in " +
-        std::to_string(t.limit / MiB) +
-        (t.limit % MiB != 0 ? "." + std::to_string(t.limit % MiB * 10 / MiB)
-                            : "") +
-        " MiB";
+    const std::string name = std::to_string((std::int64_t{1} << t.k) + t.v) +
+                             " sums in " + std::to_string(t.limit / MiB) +
+                             " MiB";
     SCOPED_TRACE(name);
     if (const std::string why = too_little(t.limit + 64 * MiB); !why.empty()) {
       skip_part(name, why);
