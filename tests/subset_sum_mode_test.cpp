@@ -3,9 +3,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
@@ -1068,6 +1070,13 @@ struct View {
   int values = 0;      // powers of two; 0: 20 (48 MiB) where the run fits, else
                        // 22 (192 MiB)
   bool nobody = false; // run as user nobody under an 8 GiB limit
+  // The distinct sums that the message names where the pool serves entries
+  // of 48 bytes; 0: any.
+  std::uint64_t sums = 0;
+  // MiB available, one figure a reading of /proc/meminfo, the last again
+  // and again; none: as meminfo above.
+  std::vector<std::uint64_t> readings{};
+  std::string mounts{}; // mountinfo where own_cgroup is given; empty: the usual
 };
 
 // A /proc/meminfo as this machine's but for its MemAvailable line, which is
@@ -1100,7 +1109,8 @@ bool mount_file(const std::string &content, const char *path) {
   return done;
 }
 
-bool show(const View &v) {
+// Shows the program a view; a FIFO, where named, in place of /proc/meminfo.
+bool show(const View &v, const std::string &fifo = "") {
   if (!private_mounts() ||
       mount("none", "/sys/fs/cgroup", "tmpfs", 0, nullptr) != 0) {
     return false;
@@ -1118,9 +1128,13 @@ bool show(const View &v) {
   // Where the view names the process's groups, their hierarchies are
   // mounted as usual: v2 on /sys/fs/cgroup, v1's memory controller below.
   const std::string mounts =
-      "30 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-      "31 30 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
-  if ((!v.meminfo.empty() && !mount_file(v.meminfo, "/proc/meminfo")) ||
+      !v.mounts.empty()
+          ? v.mounts
+          : "30 22 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+            "31 30 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
+  if ((!fifo.empty() &&
+       mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) != 0) ||
+      (!v.meminfo.empty() && !mount_file(v.meminfo, "/proc/meminfo")) ||
       (!v.own_cgroup.empty() &&
        (!mount_file(v.own_cgroup, "/proc/self/cgroup") ||
         !mount_file(mounts, "/proc/self/mountinfo")))) {
@@ -1193,6 +1207,74 @@ std::string no_views() {
   return "";
 }
 
+// A FIFO that gives each reader a /proc/meminfo of the next figure of MiB
+// available, and the last again once they are used up, until it goes. The
+// next figure waits until the reader has closed it (as inotify tells), so
+// that no reader gets two. Each reading is answered a fifth of a second
+// sooner than the one before (the last ones alike), so that the time
+// between two readings does not grow, however fast the machine: what a run
+// makes of the others' rate then depends on the figures alone.
+struct Readings {
+  explicit Readings(const std::vector<std::uint64_t> &figures) {
+    char made[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
+    if (figures.empty() || mkdtemp(made) == nullptr) {
+      return;
+    }
+    dir = made;
+    const std::string fifo = dir + "/meminfo";
+    closed = inotify_init1(IN_CLOEXEC);
+    if (mkfifo(fifo.c_str(), 0644) != 0 || closed < 0 ||
+        inotify_add_watch(closed, fifo.c_str(), IN_CLOSE_NOWRITE) < 0) {
+      return;
+    }
+    path = fifo;
+    writer = std::thread([this, figures] {
+      const std::size_t n = figures.size();
+      for (std::size_t k = 0; !done; k = std::min(k + 1, n - 1)) {
+        const int fd = open(path.c_str(), O_WRONLY); // waits for a reader
+        if (fd < 0) {
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            k == 0
+                ? 0
+                : 200 * static_cast<int>(std::max<std::size_t>(n - 1 - k, 1))));
+        const std::string m = meminfo(std::to_string(figures[k] * 1024));
+        const bool whole =
+            write(fd, m.data(), m.size()) == static_cast<ssize_t>(m.size());
+        close(fd);
+        pollfd p{closed, POLLIN, 0};
+        while (whole && !done && poll(&p, 1, 100) == 0) {
+        }
+        char events[4096];
+        if (!whole || done || read(closed, events, sizeof events) <= 0) {
+          return;
+        }
+      }
+    });
+  }
+  ~Readings() {
+    done = true;
+    // A reader that stays open until the writer has ended lets it end.
+    const int fd =
+        path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (writer.joinable()) {
+      writer.join();
+    }
+    close(fd);
+    close(closed);
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+  }
+  Readings(const Readings &) = delete;
+  Readings &operator=(const Readings &) = delete;
+
+  std::string dir, path; // path: empty where it could not be made
+  int closed = -1;       // inotify: a reader closed the FIFO
+  std::atomic<bool> done{false};
+  std::thread writer;
+};
+
 // Runs the program on powers of two in a view, and checks that it reports
 // the view's budget, or fits. The view hides the real cgroup, so the run
 // must fit in what the real one leaves. A copy, where named, runs in the
@@ -1207,17 +1289,35 @@ Result expect_in_view(const View &v, const std::string &copy = "") {
     skip_part(v.name, why);
     return {};
   }
+  const Readings readings(v.readings);
+  if (!v.readings.empty() && readings.path.empty()) {
+    ADD_FAILURE() << "cannot make a FIFO in /tmp: " << std::strerror(errno);
+    return {};
+  }
   Call c{powers_of_two(values)};
   c.address_space = RLIM_INFINITY; // none of the caller's
-  c.in_child = [&v] { return show(v); };
+  c.in_child = [&v, &readings] { return show(v, readings.path); };
   c.copy = copy;
   const Result r = run(c);
+  const auto [bound, entry] = bound_and_entry(r);
+  if (const std::uint64_t budget = sums_and_budget(r).second;
+      v.budget.empty() && r.status == 1 && bound * entry > budget) {
+    // Entries of 64 bytes (the standard allocator's) cannot fit.
+    skip_part(v.name, "the tally takes " + std::to_string(entry) +
+                          " bytes an entry, more than the budget holds");
+    return r;
+  }
   if (v.budget.empty()) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.substr(0, 4), text("1\n0 ").substr(0, 4));
   } else {
     expect_out_of_memory(r, v.budget);
+  }
+  std::smatch m;
+  if (v.sums != 0 && entry == 48 && !target.bits32 &&
+      std::regex_search(r.err, m, std::regex("after ([0-9]+) distinct"))) {
+    EXPECT_EQ(std::stoull(m[1]), v.sums);
   }
   return r;
 }
@@ -1237,9 +1337,36 @@ TEST(Program, MemoryBudget) {
   // memory.high binds below memory.max, on any machine.
   std::map<std::string, std::string> high = v2("", leaving(MiB << 10));
   high["memory.high"] = leaving(64 * MiB).limit;
+  // The pool's first chunks hold this many entries of 48 bytes, and each
+  // chunk after them 65536 (3 MiB): a budget of 62.5 MiB holds 20 of these
+  // beside them.
+  const std::uint64_t first_chunks = 16364, chunk = 65536;
   const View views[] = {
-      {"64 MiB available", {}, meminfo("65536"), "", at_64},
+      {"64 MiB available",
+       {},
+       meminfo("65536"),
+       "",
+       at_64,
+       22,
+       false,
+       first_chunks + 20 * chunk},
+      // The room falls by 32 MiB a reading (one a chunk), 29 MiB more than
+      // the run took: twice that is kept for the others, so the run stops
+      // at the reading that leaves 48 MiB, after a chunk at each reading
+      // from 208 to 80 MiB, and names what it left, not its budget.
+      {"others take 32 MiB between two readings",
+       {},
+       "",
+       "",
+       " \\(the room shared with other processes ran out, 48\\.0 MiB left\\)",
+       27,
+       false,
+       first_chunks + 5 * chunk,
+       {240, 208, 176, 144, 112, 80, 48, 16}},
       {"1 GiB available", {}, meminfo("1048576"), "", ""},
+      // A budget of 3.5 MiB for 2^16 sums, whose bound (3 MiB) fits: their
+      // chunks, 3.75 MiB, may go past it.
+      {"2^16 sums in 4.5 MiB available", {}, meminfo("4608"), "", "", 16},
       {"no memory available",
        {},
        meminfo("0"),
@@ -1264,8 +1391,16 @@ TEST(Program, MemoryBudget) {
        "4:memory:/\n", at_64},
       {"own cgroup v2 two levels down leaves 64 MiB",
        v2(service, leaving(64 * MiB)), "", "0::/" + service + "\n", at_64},
-      {"own cgroup v1 among other controllers leaves 64 MiB", deep_v1, "",
-       "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n", at_64},
+      {"own cgroup v1 among other controllers leaves 64 MiB",
+       deep_v1,
+       "",
+       "12:pids:/\n4:cpu,memory:/" + service + "\n1:name=systemd:/\n",
+       at_64,
+       0,
+       false,
+       0,
+       {},
+       "31 22 0:27 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,cpu,memory\n"},
       {"cgroup v2 memory.high leaves 64 MiB, memory.max 1 GiB", high, "",
        "0::/\n", at_64},
       {"cgroup v2 at its limit", v2("", leaving(0)), "", "0::/\n",
@@ -1485,10 +1620,11 @@ TEST(Program, ClosedStandardStreams) {
 // The system calls that hand memory back to the system (munmap, brk,
 // madvise, mremap) that a run of the program makes after its last write to
 // standard output or error, and the one that ends it, as ptrace sees them;
-// standard input from a file, standard output to out. Status 124: it could
-// not be traced.
+// standard input from a file, standard output to out; and its lseek calls
+// on standard output. Status 124: it could not be traced.
 struct Ending {
   std::vector<long> calls;
+  int seeks = 0;
   int status = -1;
   std::string err;
 };
@@ -1536,6 +1672,8 @@ Ending traced(const std::string &input, const std::vector<std::string> &args,
         if ((call.entry.nr == SYS_write || call.entry.nr == SYS_writev) &&
             (fd == 1 || fd == 2)) {
           e.calls.clear();
+        } else if (call.entry.nr == SYS_lseek && fd == 1) {
+          ++e.seeks;
         } else if (call.entry.nr == SYS_munmap || call.entry.nr == SYS_brk ||
                    call.entry.nr == SYS_madvise ||
                    call.entry.nr == SYS_mremap ||
@@ -1566,9 +1704,28 @@ TEST(Program, EndsAtOnce) {
   // build whose nodes come from the standard allocator would hand them to
   // malloc, which keeps them: the test cannot tell there. A coverage build
   // writes its counts there, which hands nothing back.)
+  // Standard output is sought only where it is a file in memory: once at
+  // the start, and once every 4096 lines written, 17 times for the 65536
+  // lines of a tally.
   if (target.windows || target.wasm || *launcher != '\0' || target.bits32) {
     GTEST_SKIP() << "the system calls are traced on a native 64-bit program";
   }
+  char in_memory[] = "/dev/shm/subset-sum-mode-tally-XXXXXX";
+  const int made = mkstemp(in_memory);
+  const struct Removed {
+    const char *path;
+    int fd;
+    ~Removed() {
+      if (fd >= 0) {
+        close(fd);
+        unlink(path);
+      }
+    }
+  } removed{in_memory, made};
+  struct statfs fs {};
+  const bool shm =
+      made >= 0 && fstatfs(made, &fs) == 0 && fs.f_type == 0x01021994; // tmpfs
+  const int in_memory_seeks = 1 + (1 << 16) / 4096;
   const struct {
     const char *name;
     std::vector<std::string> args;
@@ -1576,16 +1733,28 @@ TEST(Program, EndsAtOnce) {
     const char *out;
     rlim_t address_space;
     int status;
+    int seeks;
   } table[] = {
-      {"report", {}, powers_of_two(16), "/dev/null", 0, 0},
-      {"tally", {"--tally"}, powers_of_two(16), "/dev/null", 0, 0},
-      {"write failure", {}, powers_of_two(16), "/dev/full", 0, 1},
-      {"out of memory", {}, powers_of_two(22), "/dev/null", 64 * MiB, 1},
+      {"report", {}, powers_of_two(16), "/dev/null", 0, 0, 0},
+      {"tally", {"--tally"}, powers_of_two(16), "/dev/null", 0, 0, 0},
+      {"write failure", {}, powers_of_two(16), "/dev/full", 0, 1, 0},
+      {"out of memory", {}, powers_of_two(22), "/dev/null", 64 * MiB, 1, 0},
+      {"tally to a file in memory",
+       {"--tally"},
+       powers_of_two(16),
+       in_memory,
+       0,
+       0,
+       in_memory_seeks},
   };
   for (const auto &t : table) {
     SCOPED_TRACE(t.name);
     if (t.address_space != 0 && no_address_limits()) {
       skip_part(t.name, no_address_limits());
+      continue;
+    }
+    if (t.out == in_memory && !shm) {
+      skip_part(t.name, "/dev/shm is no tmpfs here");
       continue;
     }
     const Ending e = traced(t.input, t.args, t.out, t.address_space);
@@ -1594,6 +1763,16 @@ TEST(Program, EndsAtOnce) {
     }
     EXPECT_EQ(e.status, t.status) << e.err;
     EXPECT_EQ(e.calls, std::vector<long>{SYS_exit_group});
+    EXPECT_EQ(e.seeks, t.seeks);
+    if (t.out == in_memory) {
+      std::ifstream in(in_memory, std::ios::binary);
+      const std::string out{std::istreambuf_iterator<char>(in), {}};
+      std::string each_once;
+      for (int sum = 0; sum < 1 << 16; ++sum) {
+        each_once += std::to_string(sum) + " 1\n";
+      }
+      EXPECT_TRUE(same_text(out, each_once));
+    }
   }
 }
 
@@ -1927,6 +2106,11 @@ TEST(Cgroup, TalliesThatFitFinish) {
       {7 * MiB, 16, 0},         // 65,536: 3 MiB, in chunks of 6 MiB
       {12 * MiB, 16, 0},        //
       {256 * MiB, 22, 1155696}, // 5,350,000: 244.9 MiB
+      // A bound that fits the budget gives the address space room beyond it
+      // for the pool's last chunk and bitsets: 198 MiB leave 195 MiB for one
+      // entry past the first chunks and 64 full ones (4,210,669 sums:
+      // 192.7 MiB), whose last chunk ends past the budget, within 4 MiB.
+      {198 * MiB, 22, 16365},
   };
   for (const auto &t : table) {
     const std::string name = std::to_string((std::int64_t{1} << t.k) + t.v) +
@@ -2004,87 +2188,220 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   expect_report(r, report_of(22, 0), g);
 }
 
-TEST(Cgroup, ANamespaceHidesTheGroup) {
-  // In a cgroup namespace of its own, with the hierarchy mounted as before
-  // (unshare -C), /proc/self/cgroup names the group "/" and mountinfo the
-  // mount's root "/../..": the group is found all the same, and the run
-  // ends with the message rather than be killed at its limit.
+// Makes this process's mounts its own, all of them: what it mounts under
+// /tmp must not reach the others. (Where none is shared, as in a container,
+// / need not be a mount point.)
+bool own_mounts() {
+  if (!private_mounts()) {
+    return false;
+  }
+  std::ifstream in("/proc/self/mountinfo");
+  const std::string all{std::istreambuf_iterator<char>(in), {}};
+  return all.find(" shared:") == std::string::npos ||
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Bind-mounts the folder from onto to.
+bool bind(const std::string &from, const std::string &to) {
+  return mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
+  // The run's group, or the one above it, has a limit of 64 MiB, with the
+  // hierarchy mounted (as the run sees it) only at a path that mountinfo
+  // escapes, or only at a group's folder, or also later at the run's own
+  // folder, or in a cgroup namespace of its own (unshare -C), where
+  // /proc/self/cgroup names the group "/" and mountinfo the mount's root
+  // "/.." for each group between: the group is found all the same, and the
+  // run ends with the message rather than be killed at the limit.
   if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const Cgroup g(group_folder(), 128 * MiB);
-  ASSERT_TRUE(g.ok) << g.why;
-  Call c{powers_of_two(22)}; // 192 MiB of tally
-  c.in_child = [&g] { return g.join() && unshare(CLONE_NEWCGROUP) == 0; };
-  const Result r = run(c);
-  ASSERT_NE(r.status, 124) << "could not join " << g.dir
-                           << " in a cgroup namespace of its own";
-  expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-  EXPECT_GT(sums_and_budget(r).second, 120 * MiB);
-  EXPECT_LT(sums_and_budget(r).second, 127 * MiB);
+  const bool v1 = !own_group("memory").empty();
+  const std::string hierarchy = v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup";
+  char made[] = "/tmp/subset-sum-mode-mounts-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr) << std::strerror(errno);
+  const std::string at = std::string(made) + "/memory "; // "memory\040"
+  ASSERT_EQ(mkdir(at.c_str(), 0755), 0) << std::strerror(errno);
+  const auto unmounted = [&hierarchy] {
+    return umount2(hierarchy.c_str(), MNT_DETACH) == 0;
+  };
+  const struct Layout {
+    const char *name;
+    bool limit_above; // the limit is the group's above, not the run's own
+    bool sibling;     // a group beside it with a process, listed before it
+    bool nested;      // groups below it at its own path, with less room
+    std::function<bool(const std::string &above, const std::string &own)>
+        mounts;
+  } layouts[] = {
+      {"a cgroup namespace of its own", false, false, false,
+       [](const std::string &, const std::string &) {
+         return unshare(CLONE_NEWCGROUP) == 0;
+       }},
+      {"a cgroup namespace, the folder above the only mount, a busy group "
+       "beside",
+       false, true, false,
+       [&](const std::string &above, const std::string &) {
+         return own_mounts() && bind(above, at) && unmounted() &&
+                unshare(CLONE_NEWCGROUP) == 0;
+       }},
+      {"mounted only at a path ending in a space", false, false, false,
+       [&](const std::string &, const std::string &) {
+         return own_mounts() &&
+                mount("cgroup", at.c_str(), v1 ? "cgroup" : "cgroup2", 0,
+                      v1 ? "memory" : nullptr) == 0 &&
+                unmounted();
+       }},
+      {"its own folder mounted after the hierarchy", true, false, false,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, at);
+       }},
+      {"its own folder the only mount", false, false, true,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, at) && unmounted();
+       }},
+  };
+  for (const Layout &l : layouts) {
+    SCOPED_TRACE(l.name);
+    if (l.nested && !v1) {
+      skip_part(l.name, "cgroup v2 passes the memory controller on from no "
+                        "group with a process of its own");
+      continue;
+    }
+    const Cgroup above(group_folder(), l.limit_above ? 64 * MiB : 0);
+    ASSERT_TRUE(above.ok) << above.why;
+    const Cgroup first(above.dir, 0), second(above.dir, 0);
+    ASSERT_TRUE(first.ok && second.ok) << first.why << second.why;
+    // The run's group is the one of the two that the folder lists last.
+    const std::string a = first.dir.substr(above.dir.size() + 1);
+    const std::string b = second.dir.substr(above.dir.size() + 1);
+    std::string listed_first;
+    if (DIR *const d = opendir(above.dir.c_str())) {
+      while (const dirent *e = listed_first.empty() ? readdir(d) : nullptr) {
+        listed_first = e->d_name == a || e->d_name == b ? e->d_name : "";
+      }
+      closedir(d);
+    }
+    const bool second_last = listed_first != b;
+    const Cgroup &own = second_last ? second : first;
+    const Cgroup &beside = second_last ? first : second;
+    ASSERT_TRUE(
+        l.limit_above ||
+        write_file(own.dir + (v1 ? "/memory.limit_in_bytes" : "/memory.max"),
+                   std::to_string(64 * MiB)))
+        << "cannot limit " << own.dir << ": " << std::strerror(errno);
+    // Below its own folder, groups at its own path, the last with 16 MiB.
+    std::vector<std::string> below;
+    const std::string path = own.dir.substr(hierarchy.size());
+    for (std::size_t k = path.find('/', 1); l.nested;
+         k = path.find('/', k + 1)) {
+      below.push_back(own.dir + path.substr(0, k));
+      ASSERT_EQ(mkdir(below.back().c_str(), 0755), 0) << std::strerror(errno);
+      if (k == std::string::npos) {
+        break;
+      }
+    }
+    ASSERT_TRUE(below.empty() ||
+                write_file(below.back() + "/memory.limit_in_bytes",
+                           std::to_string(16 * MiB)));
+    pid_t busy = -1;
+    if (l.sibling) {
+      busy = fork();
+      if (busy == 0) {
+        _exit(beside.join() ? (pause(), 0) : 1);
+      }
+      for (int k = 0; k < 1000 &&
+                      std::ifstream(beside.dir + "/cgroup.procs").peek() == EOF;
+           ++k) {
+        usleep(1000);
+      }
+    }
+    Call c{powers_of_two(22)}; // 192 MiB of tally
+    c.in_child = [&] { return own.join() && l.mounts(above.dir, own.dir); };
+    const Result r = run(c);
+    if (busy > 0) {
+      kill(busy, SIGKILL);
+      waitpid(busy, nullptr, 0);
+    }
+    for (auto k = below.rbegin(); k != below.rend(); ++k) {
+      rmdir(k->c_str());
+    }
+    ASSERT_NE(r.status, 124)
+        << "could not join " << own.dir << " and mount the hierarchy so";
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    // 64 MiB less the margin (1.5 MiB) and what the run took at its start.
+    EXPECT_GT(sums_and_budget(r).second, 60 * MiB) << r.err;
+    EXPECT_LE(sums_and_budget(r).second, 62 * MiB + MiB / 2) << r.err;
+  }
+  rmdir(at.c_str());
+  rmdir(made);
 }
 
 TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
-  // What is written to a file on tmpfs is charged to the group and cannot be
-  // reclaimed: counted against the room as the tally is, a report that
-  // does not fit beside its tally ends with a message, and one that fits is
-  // written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a report
-  // of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
+  // What is written to a file on tmpfs or ramfs is charged to the group and
+  // cannot be reclaimed: counted against the room as the tally is, a report
+  // that does not fit beside its tally ends with a message, and one that
+  // fits is written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a
+  // report of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
   if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  char dir[] = "/tmp/subset-sum-mode-tmpfs-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
-  if (mount("none", dir, "tmpfs", 0, nullptr) != 0) {
-    const int e = errno;
-    rmdir(dir);
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(e);
-  }
-  const std::string file = std::string(dir) + "/out";
-  for (const bool tally : {false, true}) {
-    for (const int k : {21, 20}) {
-      const std::string name = std::string(tally ? "--tally" : "report") +
-                               " of 2^" + std::to_string(k) + " sums";
-      SCOPED_TRACE(name);
-      const Cgroup g(group_folder(),
-                     (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
-                         12 * MiB);
-      ASSERT_TRUE(g.ok) << g.why;
-      close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-      Call c{powers_of_two(k)};
-      c.in_child = [&g] { return g.join(); };
-      c.stdout_path = file.c_str();
-      if (tally) {
-        c.args = {"--tally"};
-      }
-      const Result r = run(c);
-      std::ifstream in(file, std::ios::binary);
-      const std::string out{std::istreambuf_iterator<char>(in), {}};
-      unlink(file.c_str()); // its pages go with it
-      if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
-        // Entries of 64 bytes (the standard allocator's): the tally alone
-        // outgrows the group.
-        expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-      } else if (k == 21) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
-                         "Cannot allocate memory\n");
-        EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
-      } else if (tally) {
-        std::string lines;
-        for (std::int64_t sum = 0; sum < std::int64_t{1} << k; ++sum) {
-          lines += std::to_string(sum) + " 1\n";
+  for (const char *const fs : {"tmpfs", "ramfs"}) {
+    char dir[] = "/tmp/subset-sum-mode-memory-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+    if (mount("none", dir, fs, 0, nullptr) != 0) {
+      const int e = errno;
+      rmdir(dir);
+      skip_part(fs, std::string("cannot mount one: ") + std::strerror(e));
+      continue;
+    }
+    const std::string file = std::string(dir) + "/out";
+    for (const bool tally : {false, true}) {
+      for (const int k : {21, 20}) {
+        const std::string name = std::string(tally ? "--tally" : "report") +
+                                 " of 2^" + std::to_string(k) + " sums on " +
+                                 fs;
+        SCOPED_TRACE(name);
+        const Cgroup g(group_folder(),
+                       (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
+                           12 * MiB);
+        ASSERT_TRUE(g.ok) << g.why;
+        close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        Call c{powers_of_two(k)};
+        c.in_child = [&g] { return g.join(); };
+        c.stdout_path = file.c_str();
+        if (tally) {
+          c.args = {"--tally"};
         }
-        expect_report(r, "", g);
-        EXPECT_TRUE(out == lines) << out.substr(0, 40) << "...";
-      } else {
-        expect_report(r, "", g);
-        EXPECT_TRUE(out == report_of(k, 0)) << out.substr(0, 40) << "...";
+        const Result r = run(c);
+        std::ifstream in(file, std::ios::binary);
+        const std::string out{std::istreambuf_iterator<char>(in), {}};
+        unlink(file.c_str()); // its pages go with it
+        if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
+          // Entries of 64 bytes (the standard allocator's): the tally alone
+          // outgrows the group.
+          expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+        } else if (k == 21) {
+          EXPECT_EQ(r.status, 1);
+          EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
+                           "Cannot allocate memory\n");
+          EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+        } else if (tally) {
+          std::string lines;
+          for (std::int64_t sum = 0; sum < std::int64_t{1} << k; ++sum) {
+            lines += std::to_string(sum) + " 1\n";
+          }
+          expect_report(r, "", g);
+          EXPECT_TRUE(out == lines) << out.substr(0, 40) << "...";
+        } else {
+          expect_report(r, "", g);
+          EXPECT_TRUE(out == report_of(k, 0)) << out.substr(0, 40) << "...";
+        }
       }
     }
+    umount(dir);
+    rmdir(dir);
   }
-  umount(dir);
-  rmdir(dir);
 }
 
 TEST(Cgroup, MemoryHighBinds) {
