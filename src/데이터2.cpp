@@ -35,6 +35,7 @@
 #ifdef __linux__
 #include <chrono>
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -47,10 +48,35 @@
 
 std::int64_t A[30]; // the values, in slots 1..n
 std::int64_t n;     // how many values there are
-#ifdef __cpp_lib_memory_resource
+#if defined(__cpp_lib_memory_resource) && defined(__linux__)
+// On Linux the tally's nodes are cut from pieces of memory of the run's own,
+// of at most 2 MiB, mapped one after another: nodes are never freed, so a
+// pointer is bumped, with no header, bitset or record of pieces; a run gets
+// within a piece of its budget. Only the pieces are refused by the budget
+// (piece(), below), so nothing else runs out first.
+class Pieces final : public std::pmr::memory_resource {
+  char *next_ = nullptr, *end_ = nullptr;
+  void *do_allocate(std::size_t bytes, std::size_t align) override {
+    bytes = (bytes + 15) & ~std::size_t{15}; // keeps next_ 16-byte aligned
+    if (bytes > static_cast<std::size_t>(end_ - next_) || align > 16) {
+      piece(bytes, align);
+    }
+    void *const p = next_;
+    next_ += bytes;
+    return p;
+  }
+  void do_deallocate(void *, std::size_t, std::size_t) override {}
+  bool do_is_equal(const memory_resource &other) const noexcept override {
+    return this == &other;
+  }
+  void piece(std::size_t bytes, std::size_t align);
+};
+Pieces pool;
+// NOLINTNEXTLINE(cert-err58-cpp)
+std::pmr::map<std::int64_t, std::int64_t> M(&pool); // sum -> subsets
+#elif defined(__cpp_lib_memory_resource)
 // The tally's nodes come from a pool, without a header per node, in chunks of
-// at most 65536 nodes (3 MiB), so that a run gets within a chunk of its budget.
-// Neither allocates before the first node.
+// at most 65536 nodes (3 MiB).
 // NOLINTNEXTLINE(cert-err58-cpp)
 std::pmr::unsynchronized_pool_resource pool(std::pmr::pool_options{65536, 0});
 // NOLINTNEXTLINE(cert-err58-cpp)
@@ -390,20 +416,40 @@ bool ran_out(std::uint64_t next) {
   return short_of_room;
 }
 
-void *take(std::size_t size, std::size_t align) {
+#ifdef __cpp_lib_memory_resource
+constexpr bool nodes_from_new = false;         // but from pieces
+std::uint64_t tally_bytes = ~std::uint64_t{0}; // the most the tally can take
+std::uint64_t pieces = 0;                      // bytes of pieces taken
+#else
+constexpr bool nodes_from_new = true;
+#endif
+// What is kept below an address-space limit for all but the pieces, where
+// the nodes come from them: the room readings, the messages, the heap's
+// growth and the stack's. A limit the run sets is raised by it.
+constexpr std::uint64_t reserve = nodes_from_new ? 0 : std::uint64_t{1} << 20;
+
+// Counts size bytes against the room, reading it again every few MiB: once
+// it ran out, out is set.
+void check(std::uint64_t size) {
   if (margin != 0 && !reading && (unchecked += size) >= every) {
     unchecked = 0;
     out = out || ran_out(std::min<std::uint64_t>(size, less(ceiling, taken)));
+  }
+}
+
+void *take(std::size_t size, std::size_t align) {
+  if (nodes_from_new) {
+    check(size);
   }
   // aligned_alloc takes a multiple of the alignment: a size within an
   // alignment of SIZE_MAX has none, and is refused rather than wrapped.
   const std::size_t up = size + (align == 0 ? 0 : align - 1);
   void *p = nullptr;
-  if (!out && up >= size) {
+  if ((!out || !nodes_from_new) && up >= size) {
     p = align == 0 ? std::malloc(size == 0 ? 1 : size)
                    : std::aligned_alloc(align, up / align * align);
   }
-  out = out || p == nullptr;
+  out = out || (nodes_from_new && p == nullptr);
   if (p == nullptr) {
     throw std::bad_alloc();
   }
@@ -568,6 +614,9 @@ void find_groups() {
 // too. Returns the budget, or none where none could be read or set, or
 // where the process's address space is the tighter limit.
 Bytes limit_memory(std::uint64_t tally) {
+#ifdef __cpp_lib_memory_resource
+  tally_bytes = tally;
+#endif
   const long page = sysconf(_SC_PAGESIZE);
   const Bytes pages = number_in("/proc/self/statm");
   rlimit r{};
@@ -605,8 +654,8 @@ Bytes limit_memory(std::uint64_t tally) {
   const std::uint64_t reach =
       tally <= *budget ? std::max(*budget, ceiling + (std::uint64_t{4} << 20))
                        : *budget;
-  if (!set || used + reach < r.rlim_cur) {
-    r.rlim_cur = used + reach; // the hard limit stays as it is
+  if (!set || used + reach + reserve < r.rlim_cur) {
+    r.rlim_cur = used + reach + reserve; // the hard limit stays as it is
     if (setrlimit(RLIMIT_AS, &r) != 0) {
       return std::nullopt;
     }
@@ -616,8 +665,8 @@ Bytes limit_memory(std::uint64_t tally) {
 
 } // namespace
 
-// Every allocation goes through take(), the pool's chunks (plain or
-// aligned) and the plain map's nodes alike. Only the throwing forms and
+// Every allocation but the pieces goes through take(), the plain map's
+// nodes among them. Only the throwing forms and
 // their deletes are replaced: the standard library's nothrow and array
 // forms call these.
 void *operator new(std::size_t size) { return take(size, 0); }
@@ -632,6 +681,48 @@ void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
+
+#ifdef __cpp_lib_memory_resource
+// A new piece: 2 MiB, or what the input's bound can still fill where that
+// is less (rounded up to pages), or bytes if more. Counted against the room
+// as take() counts, and refused short of the address-space limit, so that
+// the reserve below it stays.
+void Pieces::piece(std::size_t bytes, std::size_t align) {
+  static bool read = false;       // whether the limit was read
+  static bool bounded = false;    // whether there is one
+  static std::uint64_t spare = 0; // what the pieces may still take below it
+  const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  if (!read) {
+    rlimit r{};
+    const Bytes pages = number_in("/proc/self/statm");
+    read = true;
+    bounded = getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
+    spare =
+        bounded && pages ? less(less(r.rlim_cur, *pages * page), reserve) : 0;
+  }
+  const std::uint64_t most = std::uint64_t{2} << 20;
+  std::uint64_t size =
+      std::max<std::uint64_t>(std::min(most, less(tally_bytes, pieces)),
+                              bytes + (align > 16 ? align : 0));
+  size = (size + page - 1) / page * page;
+  check(size);
+  void *p = MAP_FAILED;
+  if (!out && (!bounded || size <= spare)) {
+    p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+             -1, 0);
+  }
+  if (p == MAP_FAILED) {
+    out = true;
+    throw std::bad_alloc();
+  }
+  spare -= bounded ? size : 0;
+  pieces += size;
+  mine += size;
+  taken += size;
+  next_ = static_cast<char *>(p);
+  end_ = next_ + size;
+}
+#endif
 
 namespace {
 #else
