@@ -75,8 +75,9 @@ Pieces pool;
 // NOLINTNEXTLINE(cert-err58-cpp)
 std::pmr::map<std::int64_t, std::int64_t> M(&pool); // sum -> subsets
 #elif defined(__cpp_lib_memory_resource)
-// The tally's nodes come from a pool, without a header per node, in chunks of
-// at most 65536 nodes (3 MiB).
+// Elsewhere the tally's nodes come from a pool, without a header per node, in
+// chunks of at most 65536 nodes (3 MiB). (It allocates when it is made, with
+// GCC 12, not only at the first node.)
 // NOLINTNEXTLINE(cert-err58-cpp)
 std::pmr::unsynchronized_pool_resource pool(std::pmr::pool_options{65536, 0});
 // NOLINTNEXTLINE(cert-err58-cpp)
@@ -663,6 +664,16 @@ Bytes limit_memory(std::uint64_t tally) {
   return budget;
 }
 
+// Whether the address space has room for the run's start, its streams'
+// buffers and its first readings, which fail to allocate (and to throw)
+// under a ulimit -v of a few MiB: looked at before anything is allocated.
+bool room_to_start() {
+  constexpr std::size_t start = std::size_t{256} << 10;
+  void *const p =
+      mmap(nullptr, start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p != MAP_FAILED && munmap(p, start) == 0;
+}
+
 } // namespace
 
 // Every allocation but the pieces goes through take(), the plain map's
@@ -697,8 +708,9 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
     const Bytes pages = number_in("/proc/self/statm");
     read = true;
     bounded = getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
-    spare =
-        bounded && pages ? less(less(r.rlim_cur, *pages * page), reserve) : 0;
+    const std::uint64_t left =
+        bounded && pages ? less(r.rlim_cur, *pages * page) : 0;
+    spare = less(left, std::min(reserve, left / 4)); // of a small room, part
   }
   const std::uint64_t most = std::uint64_t{2} << 20;
   std::uint64_t size =
@@ -731,6 +743,7 @@ namespace {
 // most 4 GiB), where allocation fails.
 Bytes limit_memory(std::uint64_t) { return std::nullopt; }
 bool room_to_write() { return true; }
+bool room_to_start() { return true; }
 const std::string stop; // the room shared with others is not watched
 #endif
 
@@ -780,6 +793,9 @@ void put(std::int64_t v, const char *after) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (!room_to_start()) {
+    return fail("out of memory at the start, before reading the input");
+  }
   std::ios::sync_with_stdio(false);
   bool tally = false;
   for (int i = 1; i < argc; ++i) {
