@@ -418,16 +418,18 @@ bool ran_out(std::uint64_t next) {
 }
 
 #ifdef __cpp_lib_memory_resource
-constexpr bool nodes_from_new = false;         // but from pieces
-std::uint64_t tally_bytes = ~std::uint64_t{0}; // the most the tally can take
-std::uint64_t pieces = 0;                      // bytes of pieces taken
+constexpr bool nodes_from_new = false; // but from pieces
 #else
 constexpr bool nodes_from_new = true;
 #endif
 // What is kept below an address-space limit for all but the pieces, where
 // the nodes come from them: the room readings, the messages, the heap's
-// growth and the stack's. A limit the run sets is raised by it.
+// growth and the stack's. A limit the run sets is raised by it; of a
+// tighter one already set, a quarter of its room at most is kept.
 constexpr std::uint64_t reserve = nodes_from_new ? 0 : std::uint64_t{1} << 20;
+std::uint64_t spare = ~std::uint64_t{0};       // what pieces may still take
+std::uint64_t tally_bytes = ~std::uint64_t{0}; // the most the tally can take
+std::uint64_t pieces = 0;                      // bytes of pieces taken
 
 // Counts size bytes against the room, reading it again every few MiB: once
 // it ran out, out is set.
@@ -615,9 +617,7 @@ void find_groups() {
 // too. Returns the budget, or none where none could be read or set, or
 // where the process's address space is the tighter limit.
 Bytes limit_memory(std::uint64_t tally) {
-#ifdef __cpp_lib_memory_resource
   tally_bytes = tally;
-#endif
   const long page = sysconf(_SC_PAGESIZE);
   const Bytes pages = number_in("/proc/self/statm");
   rlimit r{};
@@ -655,11 +655,14 @@ Bytes limit_memory(std::uint64_t tally) {
   const std::uint64_t reach =
       tally <= *budget ? std::max(*budget, ceiling + (std::uint64_t{4} << 20))
                        : *budget;
+  const std::uint64_t room = less(r.rlim_cur, used);
+  spare = less(room, std::min(reserve, room / 4));
   if (!set || used + reach + reserve < r.rlim_cur) {
     r.rlim_cur = used + reach + reserve; // the hard limit stays as it is
     if (setrlimit(RLIMIT_AS, &r) != 0) {
       return std::nullopt;
     }
+    spare = reach;
   }
   return budget;
 }
@@ -699,19 +702,7 @@ void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
 // as take() counts, and refused short of the address-space limit, so that
 // the reserve below it stays.
 void Pieces::piece(std::size_t bytes, std::size_t align) {
-  static bool read = false;       // whether the limit was read
-  static bool bounded = false;    // whether there is one
-  static std::uint64_t spare = 0; // what the pieces may still take below it
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  if (!read) {
-    rlimit r{};
-    const Bytes pages = number_in("/proc/self/statm");
-    read = true;
-    bounded = getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
-    const std::uint64_t left =
-        bounded && pages ? less(r.rlim_cur, *pages * page) : 0;
-    spare = less(left, std::min(reserve, left / 4)); // of a small room, part
-  }
   const std::uint64_t most = std::uint64_t{2} << 20;
   std::uint64_t size =
       std::max<std::uint64_t>(std::min(most, less(tally_bytes, pieces)),
@@ -719,7 +710,7 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
   size = (size + page - 1) / page * page;
   check(size);
   void *p = MAP_FAILED;
-  if (!out && (!bounded || size <= spare)) {
+  if (!out && size <= spare) {
     p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
              -1, 0);
   }
@@ -727,7 +718,7 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
     out = true;
     throw std::bad_alloc();
   }
-  spare -= bounded ? size : 0;
+  spare -= size;
   pieces += size;
   mine += size;
   taken += size;
