@@ -677,6 +677,49 @@ bool room_to_start() {
   return p != MAP_FAILED && munmap(p, start) == 0;
 }
 
+// Maps size bytes for the tally; MAP_FAILED where it cannot. A piece of a
+// huge page's size (2 MiB) is placed on its boundary and advised to be one,
+// where transparent huge pages are not off: the tally's lookups jump across
+// all of its memory, and miss the TLB far less on huge pages.
+void *map_piece(std::uint64_t size) {
+  constexpr std::uint64_t huge = std::uint64_t{2} << 20;
+  constexpr int rw = PROT_READ | PROT_WRITE,
+                anonymous = MAP_PRIVATE | MAP_ANONYMOUS;
+  static const bool on = [] {
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return !modes.empty() && modes.find("[never]") == std::string::npos;
+  }();
+  static char *last = nullptr; // the last huge piece: the next goes below it
+  if (!on || size != huge) {
+    return mmap(nullptr, size, rw, anonymous, -1, 0);
+  }
+  const auto at = [](void *p) { return reinterpret_cast<std::uintptr_t>(p); };
+  void *p =
+      mmap(last == nullptr ? nullptr : last - huge, huge, rw, anonymous, -1, 0);
+  if (p != MAP_FAILED && at(p) % huge != 0) {
+    // Twice the size, less its ends off the boundary; where there is no
+    // room for that, a piece off it.
+    munmap(p, huge);
+    p = mmap(nullptr, 2 * huge, rw, anonymous, -1, 0);
+    if (p == MAP_FAILED) {
+      return mmap(nullptr, huge, rw, anonymous, -1, 0);
+    }
+    const std::uint64_t head = (huge - at(p) % huge) % huge;
+    if (head != 0) {
+      munmap(p, head);
+    }
+    p = static_cast<char *>(p) + head;
+    munmap(static_cast<char *>(p) + huge, huge - head);
+  }
+  if (p != MAP_FAILED) {
+    madvise(p, huge, MADV_HUGEPAGE);
+    last = static_cast<char *>(p);
+  }
+  return p;
+}
+
 } // namespace
 
 // Every allocation but the pieces goes through take(), the plain map's
@@ -711,8 +754,7 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
   check(size);
   void *p = MAP_FAILED;
   if (!out && size <= spare) {
-    p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-             -1, 0);
+    p = map_piece(size);
   }
   if (p == MAP_FAILED) {
     out = true;
