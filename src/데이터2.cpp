@@ -367,7 +367,7 @@ Bytes room_left() {
 // rate over as long as its last reading took. (A neighbour that takes much
 // at once, while the run waits, is no rate: the time since the reading
 // before is long.) Once it has, or an allocation failed, nothing more is
-// allocated.
+// allocated for the tally.
 std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
 std::uint64_t seen = 0;      // what was left at the last reading
 std::uint64_t mine = 0;      // what the run took since then
@@ -429,7 +429,6 @@ constexpr bool nodes_from_new = true;
 constexpr std::uint64_t reserve = nodes_from_new ? 0 : std::uint64_t{1} << 20;
 std::uint64_t spare = ~std::uint64_t{0};       // what pieces may still take
 std::uint64_t tally_bytes = ~std::uint64_t{0}; // the most the tally can take
-std::uint64_t pieces = 0;                      // bytes of pieces taken
 
 // Counts size bytes against the room, reading it again every few MiB: once
 // it ran out, out is set.
@@ -609,13 +608,14 @@ void find_groups() {
 // 512th of it at most), its own structures and the pages of the first
 // mappings touched later (under 0.3 MiB, measured). So a budget from the
 // memory or a cgroup keeps a margin of a 128th and 1 MiB for that; one from
-// an address-space limit is exact and keeps none. Later readings (take())
+// an address-space limit is exact and keeps none. Later readings (check())
 // stop the run before what is left falls below that margin.
-// A tally whose input's bound (tally bytes) fits in the budget may go past
-// it by its pool's bitsets and page ends (a 256th) and leave the end of its
-// last chunk untouched, so its address space may: the margin holds that
-// too. Returns the budget, or none where none could be read or set, or
-// where the process's address space is the tighter limit.
+// A tally whose input's bound (tally bytes) fits in the budget takes no
+// piece past it; where the standard allocator serves the nodes, it may go
+// past it by their headers and page ends (a 256th), so its address space
+// may: the margin holds that too. Returns the budget, or none where none
+// could be read or set, or where the process's address space is the
+// tighter limit. Sets what the pieces may take (spare).
 Bytes limit_memory(std::uint64_t tally) {
   tally_bytes = tally;
   const long page = sysconf(_SC_PAGESIZE);
@@ -745,6 +745,7 @@ void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
 // as take() counts, and refused short of the address-space limit, so that
 // the reserve below it stays.
 void Pieces::piece(std::size_t bytes, std::size_t align) {
+  static std::uint64_t pieces = 0; // bytes of pieces taken
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   const std::uint64_t most = std::uint64_t{2} << 20;
   std::uint64_t size =
@@ -759,6 +760,11 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
   if (p == MAP_FAILED) {
     out = true;
     throw std::bad_alloc();
+  }
+  // Its pages are touched now, so that the kernel charges them at once: what
+  // the run has taken is then in the room that every run reads.
+  for (std::uint64_t at = 0; at < size; at += page) {
+    static_cast<volatile char *>(p)[at] = 0;
   }
   spare -= size;
   pieces += size;
