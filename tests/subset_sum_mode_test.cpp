@@ -936,9 +936,10 @@ TEST(Program, AddressLimitsTooSmallToStart) {
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
   }
-  // From where the system cannot even load the program (its status, 127
-  // from the dynamic loader, no message of ours) up to where the run
-  // finishes, in steps of 16 KiB: the message or the report, never a signal.
+  // From where the system cannot even start the program up to where the
+  // run finishes, in steps of 16 KiB: the message or the report, never an
+  // abort. Below the program's start, the dynamic loader fails (127) or a
+  // static C library crashes in its own start, writing nothing (SIGSEGV).
   for (std::uint64_t kib = 1024; kib <= 12 * 1024; kib += 16) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
     Call c{"3 1 2 3"};
@@ -946,7 +947,8 @@ TEST(Program, AddressLimitsTooSmallToStart) {
     const Result r = run(c);
     if (r.status == 0) {
       EXPECT_EQ(r.out, "2\n3 ");
-    } else if (r.status != 127) {
+    } else if (r.status != 127 &&
+               !(r.status == 128 + SIGSEGV && r.out.empty() && r.err.empty())) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory ", 0), 0) << r.err;
