@@ -35,6 +35,7 @@
 #ifdef __linux__
 #include <chrono>
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -60,10 +61,36 @@
 
 std::int64_t A[30]; // the values, in slots 1..n
 std::int64_t n;     // how many values there are
-#ifdef __cpp_lib_memory_resource
-// The tally's nodes come from a pool, without a header per node, in chunks of
-// at most 65536 nodes (3 MiB), so that a run gets within a chunk of its budget.
-// Neither allocates before the first node.
+#if defined(__cpp_lib_memory_resource) && defined(__linux__)
+// On Linux the tally's nodes are cut from pieces of memory of the run's own,
+// of at most 2 MiB, mapped one after another: nodes are never freed, so a
+// pointer is bumped, with no header, bitset or record of pieces; a run gets
+// within a piece of its budget. Only the pieces are refused by the budget
+// (piece(), below), so nothing else runs out first.
+class Pieces final : public std::pmr::memory_resource {
+  char *next_ = nullptr, *end_ = nullptr;
+  void *do_allocate(std::size_t bytes, std::size_t align) override {
+    bytes = (bytes + 15) & ~std::size_t{15}; // keeps next_ 16-byte aligned
+    if (bytes > static_cast<std::size_t>(end_ - next_) || align > 16) {
+      piece(bytes, align);
+    }
+    void *const p = next_;
+    next_ += bytes;
+    return p;
+  }
+  void do_deallocate(void *, std::size_t, std::size_t) override {}
+  bool do_is_equal(const memory_resource &other) const noexcept override {
+    return this == &other;
+  }
+  void piece(std::size_t bytes, std::size_t align);
+};
+Pieces pool;
+// NOLINTNEXTLINE(cert-err58-cpp)
+std::pmr::map<std::int64_t, std::int64_t> M(&pool); // sum -> subsets
+#elif defined(__cpp_lib_memory_resource)
+// Elsewhere the tally's nodes come from a pool, without a header per node, in
+// chunks of at most 65536 nodes (3 MiB). (It allocates when it is made, with
+// GCC 12, not only at the first node.)
 // NOLINTNEXTLINE(cert-err58-cpp)
 std::pmr::unsynchronized_pool_resource pool(std::pmr::pool_options{65536, 0});
 // NOLINTNEXTLINE(cert-err58-cpp)
@@ -510,7 +537,7 @@ Bytes room_left() {
 // rate over as long as its last reading took. (A neighbour that takes much
 // at once, while the run waits, is no rate: the time since the reading
 // before is long.) Once it has, or an allocation failed, nothing more is
-// allocated.
+// allocated for the tally.
 std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
 std::uint64_t seen = 0;      // what was left at the last reading
 std::uint64_t mine = 0;      // what the run took since then
@@ -560,20 +587,41 @@ bool ran_out(std::uint64_t next) {
   return short_of_room;
 }
 
-void *take(std::size_t size, std::size_t align) {
+#ifdef __cpp_lib_memory_resource
+constexpr bool nodes_from_new = false; // but from pieces
+#else
+constexpr bool nodes_from_new = true;
+#endif
+// What is kept below an address-space limit for all but the pieces, where
+// the nodes come from them: the room readings, the messages, the heap's
+// growth and the stack's. A limit the run sets is raised by it; of a
+// tighter one already set, a quarter of its room at most is kept.
+constexpr std::uint64_t reserve = nodes_from_new ? 0 : std::uint64_t{1} << 20;
+std::uint64_t spare = ~std::uint64_t{0};       // what pieces may still take
+std::uint64_t tally_bytes = ~std::uint64_t{0}; // the most the tally can take
+
+// Counts size bytes against the room, reading it again every few MiB: once
+// it ran out, out is set.
+void check(std::uint64_t size) {
   if (margin != 0 && !reading && (unchecked += size) >= every) {
     unchecked = 0;
     out = out || ran_out(std::min<std::uint64_t>(size, less(ceiling, taken)));
+  }
+}
+
+void *take(std::size_t size, std::size_t align) {
+  if (nodes_from_new) {
+    check(size);
   }
   // aligned_alloc takes a multiple of the alignment: a size within an
   // alignment of SIZE_MAX has none, and is refused rather than wrapped.
   const std::size_t up = size + (align == 0 ? 0 : align - 1);
   void *p = nullptr;
-  if (!out && up >= size) {
+  if ((!out || !nodes_from_new) && up >= size) {
     p = align == 0 ? std::malloc(size == 0 ? 1 : size)
                    : std::aligned_alloc(align, up / align * align);
   }
-  out = out || p == nullptr;
+  out = out || (nodes_from_new && p == nullptr);
   if (p == nullptr) {
     throw std::bad_alloc();
   }
@@ -730,14 +778,16 @@ void find_groups() {
 // 512th of it at most), its own structures and the pages of the first
 // mappings touched later (under 0.3 MiB, measured). So a budget from the
 // memory or a cgroup keeps a margin of a 128th and 1 MiB for that; one from
-// an address-space limit is exact and keeps none. Later readings (take())
+// an address-space limit is exact and keeps none. Later readings (check())
 // stop the run before what is left falls below that margin.
-// A tally whose input's bound (tally bytes) fits in the budget may go past
-// it by its pool's bitsets and page ends (a 256th) and leave the end of its
-// last chunk untouched, so its address space may: the margin holds that
-// too. Returns the budget, or none where none could be read or set, or
-// where the process's address space is the tighter limit.
+// A tally whose input's bound (tally bytes) fits in the budget takes no
+// piece past it; where the standard allocator serves the nodes, it may go
+// past it by their headers and page ends (a 256th), so its address space
+// may: the margin holds that too. Returns the budget, or none where none
+// could be read or set, or where the process's address space is the
+// tighter limit. Sets what the pieces may take (spare).
 Bytes limit_memory(std::uint64_t tally) {
+  tally_bytes = tally;
   const long page = sysconf(_SC_PAGESIZE);
   const Bytes pages = number_in("/proc/self/statm");
   rlimit r{};
@@ -775,19 +825,75 @@ Bytes limit_memory(std::uint64_t tally) {
   const std::uint64_t reach =
       tally <= *budget ? std::max(*budget, ceiling + (std::uint64_t{4} << 20))
                        : *budget;
-  if (!set || used + reach < r.rlim_cur) {
-    r.rlim_cur = used + reach; // the hard limit stays as it is
+  const std::uint64_t room = less(r.rlim_cur, used);
+  spare = less(room, std::min(reserve, room / 4));
+  if (!set || used + reach + reserve < r.rlim_cur) {
+    r.rlim_cur = used + reach + reserve; // the hard limit stays as it is
     if (setrlimit(RLIMIT_AS, &r) != 0) {
       return std::nullopt;
     }
+    spare = reach;
   }
   return budget;
 }
 
+// Whether the address space has room for the run's start, its streams'
+// buffers and its first readings, which fail to allocate (and to throw)
+// under a ulimit -v of a few MiB: looked at before anything is allocated.
+bool room_to_start() {
+  constexpr std::size_t start = std::size_t{256} << 10;
+  void *const p =
+      mmap(nullptr, start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p != MAP_FAILED && munmap(p, start) == 0;
+}
+
+// Maps size bytes for the tally; MAP_FAILED where it cannot. A piece of a
+// huge page's size (2 MiB) is placed on its boundary and advised to be one,
+// where transparent huge pages are not off: the tally's lookups jump across
+// all of its memory, and miss the TLB far less on huge pages.
+void *map_piece(std::uint64_t size) {
+  constexpr std::uint64_t huge = std::uint64_t{2} << 20;
+  constexpr int rw = PROT_READ | PROT_WRITE,
+                anonymous = MAP_PRIVATE | MAP_ANONYMOUS;
+  static const bool on = [] {
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return !modes.empty() && modes.find("[never]") == std::string::npos;
+  }();
+  static char *last = nullptr; // the last huge piece: the next goes below it
+  if (!on || size != huge) {
+    return mmap(nullptr, size, rw, anonymous, -1, 0);
+  }
+  const auto at = [](void *p) { return reinterpret_cast<std::uintptr_t>(p); };
+  void *p =
+      mmap(last == nullptr ? nullptr : last - huge, huge, rw, anonymous, -1, 0);
+  if (p != MAP_FAILED && at(p) % huge != 0) {
+    // Twice the size, less its ends off the boundary; where there is no
+    // room for that, a piece off it.
+    munmap(p, huge);
+    p = mmap(nullptr, 2 * huge, rw, anonymous, -1, 0);
+    if (p == MAP_FAILED) {
+      return mmap(nullptr, huge, rw, anonymous, -1, 0);
+    }
+    const std::uint64_t head = (huge - at(p) % huge) % huge;
+    if (head != 0) {
+      munmap(p, head);
+    }
+    p = static_cast<char *>(p) + head;
+    munmap(static_cast<char *>(p) + huge, huge - head);
+  }
+  if (p != MAP_FAILED) {
+    madvise(p, huge, MADV_HUGEPAGE);
+    last = static_cast<char *>(p);
+  }
+  return p;
+}
+
 } // namespace
 
-// Every allocation goes through take(), the pool's chunks (plain or
-// aligned) and the plain map's nodes alike. Only the throwing forms and
+// Every allocation but the pieces goes through take(), the plain map's
+// nodes among them. Only the throwing forms and
 // their deletes are replaced: the standard library's nothrow and array
 // forms call these.
 void *operator new(std::size_t size) { return take(size, 0); }
@@ -803,6 +909,42 @@ void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
 
+#ifdef __cpp_lib_memory_resource
+// A new piece: 2 MiB, or what the input's bound can still fill where that
+// is less (rounded up to pages), or bytes if more. Counted against the room
+// as take() counts, and refused short of the address-space limit, so that
+// the reserve below it stays.
+void Pieces::piece(std::size_t bytes, std::size_t align) {
+  static std::uint64_t pieces = 0; // bytes of pieces taken
+  const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const std::uint64_t most = std::uint64_t{2} << 20;
+  std::uint64_t size =
+      std::max<std::uint64_t>(std::min(most, less(tally_bytes, pieces)),
+                              bytes + (align > 16 ? align : 0));
+  size = (size + page - 1) / page * page;
+  check(size);
+  void *p = MAP_FAILED;
+  if (!out && size <= spare) {
+    p = map_piece(size);
+  }
+  if (p == MAP_FAILED) {
+    out = true;
+    throw std::bad_alloc();
+  }
+  // Its pages are touched now, so that the kernel charges them at once: what
+  // the run has taken is then in the room that every run reads.
+  for (std::uint64_t at = 0; at < size; at += page) {
+    static_cast<volatile char *>(p)[at] = 0;
+  }
+  spare -= size;
+  pieces += size;
+  mine += size;
+  taken += size;
+  next_ = static_cast<char *>(p);
+  end_ = next_ + size;
+}
+#endif
+
 namespace {
 #else
 // Elsewhere allocation failure is the only limit: Windows does not
@@ -810,6 +952,7 @@ namespace {
 // most 4 GiB), where allocation fails.
 Bytes limit_memory(std::uint64_t) { return std::nullopt; }
 bool room_to_write() { return true; }
+bool room_to_start() { return true; }
 const std::string stop; // the room shared with others is not watched
 #endif
 
@@ -859,6 +1002,9 @@ void put(std::int64_t v, const char *after) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (!room_to_start()) {
+    return fail("out of memory at the start, before reading the input");
+  }
   std::ios::sync_with_stdio(false);
   bool tally = false, options = true, dash = false;
   for (int i = 1; i < argc; ++i) {

@@ -984,6 +984,58 @@ TEST(Program, OutOfMemoryIsReported) {
   }
 }
 
+// Limits at fine steps (a page, and a few) around each doubling of the
+// tally's memory, from 2 to 32 MiB above from: where an allocator's own
+// records of its chunks would grow, once the chunks fill the room.
+std::vector<std::uint64_t> swept(std::uint64_t from) {
+  std::vector<std::uint64_t> limits;
+  for (std::uint64_t at = 2 * MiB; at <= 32 * MiB; at *= 2) {
+    for (const std::int64_t step : {-8192, -4096, 0, 4096, 8192}) {
+      limits.push_back(from + at + static_cast<std::uint64_t>(step));
+    }
+  }
+  return limits;
+}
+
+TEST(Program, SweptAddressLimitsEndWithTheMessage) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  // Only the tally is refused: whatever else is allocated (the room's
+  // readings, the allocator's records) has room, and no node is null.
+  for (const std::uint64_t limit : swept(FOOTPRINT_MIB * MiB)) {
+    SCOPED_TRACE("an address-space limit of " + std::to_string(limit / 1024) +
+                 " KiB");
+    Call c{powers_of_two(22)};
+    c.address_space = limit;
+    expect_out_of_memory(run(c), " \\([0-9.]+ MiB available\\)");
+  }
+}
+
+TEST(Program, AddressLimitsTooSmallToStart) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  // From where the system cannot even start the program up to where the
+  // run finishes, in steps of 16 KiB: the message or the report, never an
+  // abort. Below the program's start, the dynamic loader fails (127) or a
+  // static C library crashes in its own start, writing nothing (SIGSEGV).
+  for (std::uint64_t kib = 1024; kib <= 12 * 1024; kib += 16) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    Call c{"3 1 2 3"};
+    c.address_space = kib * 1024;
+    const Result r = run(c);
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, "2\n3 ");
+    } else if (r.status != 127 &&
+               !(r.status == 128 + SIGSEGV && r.out.empty() && r.err.empty())) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory ", 0), 0) << r.err;
+    }
+  }
+}
+
 TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
   if (!target.wasm) {
     GTEST_SKIP()
@@ -1914,6 +1966,20 @@ TEST(Cgroup, OutgrownLimitsEndWithTheMessage) {
       EXPECT_LT(budget, t.limit - t.limit / 128 - MiB);
       EXPECT_GT(budget, t.limit - t.limit / 128 - 2 * MiB - MiB / 10);
     }
+  }
+}
+
+TEST(Cgroup, SweptLimitsEndWithTheMessage) {
+  if (const std::string why = no_groups(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // As the address-space limits above: groups whose limit, at fine steps,
+  // the tally outgrows at each doubling of its memory.
+  for (const std::uint64_t limit : swept(4 * MiB)) {
+    SCOPED_TRACE("a group of " + std::to_string(limit / 1024) + " KiB");
+    const Cgroup g(group_folder(), limit);
+    ASSERT_TRUE(g.ok) << g.why;
+    expect_out_of_memory(run_in(g, 22), budget_or_shared);
   }
 }
 
