@@ -912,10 +912,10 @@ TEST(Program, OutOfMemoryIsReported) {
   // An address-space limit far below the tally (about 192 MiB for 2^22
   // distinct sums) is then the budget, less what the program uses at its
   // start (FOOTPRINT_MIB: 10 MiB, more under a sanitizer), with no margin. The
-  // tally fills it to within a chunk of nodes (3 MiB) of this build's entries
-  // (48 bytes; 32 on a 32-bit machine, 64 where the standard allocator serves
-  // them). The input's bound is 2^n, or the span of its sums plus one where
-  // that is less.
+  // tally fills it to within a piece of nodes (at most 3 MiB) of this build's
+  // entries (48 bytes; 32 on a 32-bit machine, 64 where the standard allocator
+  // serves them). The input's bound is 2^n, or the span of its sums plus one
+  // where that is less.
   std::vector<std::int64_t> around_zero{-(std::int64_t{1} << 20), 0};
   for (int i = 0; i < 20; ++i) {
     around_zero.push_back(std::int64_t{1} << i);
@@ -1389,10 +1389,9 @@ TEST(Program, MemoryBudget) {
   // memory.high binds below memory.max, on any machine.
   std::map<std::string, std::string> high = v2("", leaving(MiB << 10));
   high["memory.high"] = leaving(64 * MiB).limit;
-  // The pool's first chunks hold this many entries of 48 bytes, and each
-  // chunk after them 65536 (3 MiB): a budget of 62.5 MiB holds 20 of these
-  // beside them.
-  const std::uint64_t first_chunks = 16364, chunk = 65536;
+  // The tally's pieces of 2 MiB hold 43690 entries of 48 bytes each: a
+  // budget of 62.5 MiB holds 31 of them.
+  const std::uint64_t piece = (std::uint64_t{2} << 20) / 48;
   const View views[] = {
       {"64 MiB available",
        {},
@@ -1401,10 +1400,10 @@ TEST(Program, MemoryBudget) {
        at_64,
        22,
        false,
-       first_chunks + 20 * chunk},
-      // The room falls by 32 MiB a reading (one a chunk), 29 MiB more than
+       31 * piece},
+      // The room falls by 32 MiB a reading (one a piece), 30 MiB more than
       // the run took: twice that is kept for the others, so the run stops
-      // at the reading that leaves 48 MiB, after a chunk at each reading
+      // at the reading that leaves 48 MiB, after a piece at each reading
       // from 208 to 80 MiB, and names what it left, not its budget.
       {"others take 32 MiB between two readings",
        {},
@@ -1413,11 +1412,11 @@ TEST(Program, MemoryBudget) {
        " \\(the room shared with other processes ran out, 48\\.0 MiB left\\)",
        27,
        false,
-       first_chunks + 5 * chunk,
+       5 * piece,
        {240, 208, 176, 144, 112, 80, 48, 16}},
       {"1 GiB available", {}, meminfo("1048576"), "", ""},
       // A budget of 3.5 MiB for 2^16 sums, whose bound (3 MiB) fits: their
-      // chunks, 3.75 MiB, may go past it.
+      // last piece may go past it.
       {"2^16 sums in 4.5 MiB available", {}, meminfo("4608"), "", "", 16},
       {"no memory available",
        {},
@@ -2158,7 +2157,7 @@ void expect_report(const Result &r, const std::string &report,
 TEST(Cgroup, TalliesThatFitFinish) {
   // Alone in a group, a tally finishes where it fits beside what the kernel
   // charges the run besides its address space (page tables, its first
-  // pages): no margin of a 64th and 8 MiB, and no chunk of the pool beyond
+  // pages): no margin of a 64th and 8 MiB, and no piece of nodes beyond
   // what the input's bound can fill, keeps it from that.
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
@@ -2169,13 +2168,13 @@ TEST(Cgroup, TalliesThatFitFinish) {
     std::int64_t v;
   } table[] = {
       {8 * MiB, 12, 0},         // 4,096 sums: 192 KiB of tally
-      {7 * MiB, 16, 0},         // 65,536: 3 MiB, in chunks of 6 MiB
+      {7 * MiB, 16, 0},         // 65,536: 3 MiB
       {12 * MiB, 16, 0},        //
       {256 * MiB, 22, 1155696}, // 5,350,000: 244.9 MiB
       // A bound that fits the budget gives the address space room beyond it
-      // for the pool's last chunk and bitsets: 198 MiB leave 195 MiB for one
-      // entry past the first chunks and 64 full ones (4,210,669 sums:
-      // 192.7 MiB), whose last chunk ends past the budget, within 4 MiB.
+      // for the last piece of nodes: 198 MiB leave 195 MiB for 4,210,669
+      // sums (192.7 MiB), whose last piece ends past the budget, within
+      // 4 MiB.
       {198 * MiB, 22, 16365},
   };
   for (const auto &t : table) {
