@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/ptrace.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -91,8 +93,18 @@ struct Result {
   int status = -1; // exit status, or 128 + signal
 };
 
+// The test, if any, one of whose calls was ended by its deadline: its later
+// calls fail at once, so that a program that waits for input costs a test
+// one deadline, not one a call.
+std::atomic<const testing::TestInfo *> waited{nullptr};
+
 // Runs the program as a child process and collects what it writes.
 Result run(const Call &c) {
+  if (const auto *test = testing::UnitTest::GetInstance()->current_test_info();
+      test != nullptr && waited == test) {
+    ADD_FAILURE() << "not run: an earlier call of this test waited for input";
+    return {};
+  }
   signal(SIGPIPE, SIG_IGN); // a program may exit before reading everything
   // Closed on exec: a run started at the same time from another thread
   // must not hold this one's input open.
@@ -178,6 +190,7 @@ Result run(const Call &c) {
     if (ready == 0) {
       ADD_FAILURE() << "still running after " << limit
                     << " s: is it waiting for standard input?";
+      waited = testing::UnitTest::GetInstance()->current_test_info();
       kill(pid, SIGKILL);
       break;
     }
@@ -616,11 +629,17 @@ TEST(Program, WindowsTextMode) {
   }
 }
 
+std::string too_little(std::uint64_t need); // below
+
 TEST(Program, ReadsHugeTokensInBoundedMemory) {
   // 100 MB in one token or before the count; under an address-space limit a
   // program that kept whole tokens would run out of memory. Where no such
   // limit can be set, only the answers are checked.
   const rlim_t limit = no_address_limits() ? 0 : rlim_t{64} << 20;
+  if (const std::string why = too_little(std::uint64_t{448} << 20);
+      !why.empty()) {
+    GTEST_SKIP() << why; // its inputs, held here, and the run
+  }
   const std::string digits(100u << 20, '7');
   Call c{"1 " + digits};
   c.address_space = limit;
@@ -784,7 +803,9 @@ std::uint64_t number_in(const std::string &path, const std::string &key = "") {
 }
 
 // The memory this process's children may use: the least of MemAvailable and
-// what the limit of its memory cgroup, and of each above, leaves.
+// what the limit of its memory cgroup, and of each above, leaves, its file
+// cache counted as free (the kernel reclaims it first), as the program
+// counts it.
 std::uint64_t room() {
   std::uint64_t least = number_in("/proc/meminfo", "MemAvailable:") * 1024;
   const std::pair<std::string, std::string> layouts[] = {
@@ -794,12 +815,20 @@ std::uint64_t room() {
     for (std::string path = own; !path.empty() && path != "/";
          path.erase(path.rfind('/'))) {
       const std::string dir = root + path + "/";
-      for (const auto &[limit, usage] :
-           {std::pair{"memory.limit_in_bytes", "memory.usage_in_bytes"},
-            std::pair{"memory.max", "memory.current"}}) {
-        const std::uint64_t cap = number_in(dir + limit);
-        const std::uint64_t used = number_in(dir + usage);
+      const struct {
+        const char *limit, *usage, *active, *inactive;
+      } files[] = {
+          {"memory.limit_in_bytes", "memory.usage_in_bytes",
+           "total_active_file", "total_inactive_file"},
+          {"memory.max", "memory.current", "active_file", "inactive_file"}};
+      for (const auto &f : files) {
+        const std::uint64_t cap = number_in(dir + f.limit);
+        std::uint64_t used = number_in(dir + f.usage);
         if (cap != ~std::uint64_t{0} && used != ~std::uint64_t{0}) {
+          for (const char *cache : {f.active, f.inactive}) {
+            const std::uint64_t b = number_in(dir + "memory.stat", cache);
+            used -= b == ~std::uint64_t{0} ? 0 : std::min(used, b);
+          }
           least = std::min(least, cap - std::min(cap, used));
         }
       }
@@ -814,9 +843,64 @@ void skip_part(const std::string &part, const std::string &why) {
   std::cout << "[ SKIPPED  ] " << part << ": " << why << "\n";
 }
 
-// Why this machine has less memory than a test needs, if it has.
+// What a test says where it cannot do what only root may: plainly that it
+// needs root, for an ordinary user.
+std::string needs_root(const std::string &why) {
+  return geteuid() == 0 ? why : "needs root: " + why;
+}
+
+// Tests that need much memory share the room through a file that lists,
+// under a lock, what each test process (of any build) holds: a line "pid
+// bytes". A test takes its need once the room, less what the others hold,
+// leaves it, and waits, holding nothing, while they hold it: so none takes
+// another's room, and on a small machine they run one at a time. Holds of
+// processes that ended are dropped. Returns the room; where that alone is
+// less than the need, nothing is held.
+std::uint64_t hold(std::uint64_t need) {
+  const std::string path =
+      "/tmp/subset-sum-mode-tests-room-" + std::to_string(getuid());
+  for (;;) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+      if (fd >= 0) {
+        close(fd);
+      }
+      return room(); // none shared: as alone
+    }
+    std::string text(1 << 16, '\0');
+    const ssize_t got = pread(fd, text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::istringstream in(text);
+    std::string kept;
+    std::uint64_t others = 0;
+    long pid = 0;
+    for (std::uint64_t bytes = 0; in >> pid >> bytes;) {
+      if (pid != getpid() &&
+          (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) {
+        kept += std::to_string(pid) + " " + std::to_string(bytes) + "\n";
+        others += bytes;
+      }
+    }
+    const std::uint64_t have = room();
+    const bool go = need == 0 || have >= others + need;
+    if (go) {
+      kept += std::to_string(getpid()) + " " + std::to_string(need) + "\n";
+    }
+    const bool written =
+        ftruncate(fd, 0) == 0 && pwrite(fd, kept.data(), kept.size(), 0) ==
+                                     static_cast<ssize_t>(kept.size());
+    close(fd); // and its lock
+    if (go || others == 0 || !written) {
+      return have;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Why this machine has less memory than a test needs, if it has; where it
+// has, that is held for the test (above) until the next call.
 std::string too_little(std::uint64_t need) {
-  const std::uint64_t have = room();
+  const std::uint64_t have = hold(need);
   if (have >= need) {
     return "";
   }
@@ -828,6 +912,9 @@ std::string too_little(std::uint64_t need) {
 TEST(Program, OutOfMemoryIsReported) {
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why; // a run in 128 MiB, and the room that names
   }
   // An address-space limit far below the tally (about 192 MiB for 2^22
   // distinct sums) is then the budget, less what the program uses at its
@@ -919,6 +1006,9 @@ TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
   std::uint64_t most = std::stoull(given, &end);
   const std::string unit = given + end;
   most <<= unit == "GB" ? 30 : unit == "MB" ? 20 : unit == "KB" ? 10 : 0;
+  if (const std::string why = too_little(most + 128 * MiB); !why.empty()) {
+    GTEST_SKIP() << why; // the maximum, and node's own
+  }
   // Powers of two whose tally would take twice the maximum: the memory
   // grows to the maximum, and no budget is named.
   int k = 0;
@@ -1108,9 +1198,10 @@ std::string no_views() {
     return why;
   }
   if (const int e = in_a_child([] { return private_mounts() ? 0 : errno; })) {
-    return std::string("cannot make private mounts of /sys and /proc (are they "
-                       "mounted? may this user unshare?): ") +
-           std::strerror(e);
+    return needs_root(
+        std::string("cannot make private mounts of /sys and /proc (are they "
+                    "mounted? may this user unshare?): ") +
+        std::strerror(e));
   }
   return "";
 }
@@ -1510,6 +1601,11 @@ TEST(Program, EndsAtOnce) {
       skip_part(t.name, no_address_limits());
       continue;
     }
+    if (const std::string why = too_little(t.address_space + 64 * MiB);
+        t.address_space != 0 && !why.empty()) {
+      skip_part(t.name, why);
+      continue;
+    }
     const Ending e = traced(t.input, t.args, t.out, t.address_space);
     if (e.status == 124) {
       GTEST_SKIP() << "ptrace is not allowed here";
@@ -1615,8 +1711,8 @@ std::string no_groups(std::uint64_t need = 0) {
     return "no memory cgroup controller that passes on to new groups";
   }
   if (const Cgroup g(folder, 64 * MiB); !g.ok) {
-    return "cannot make a memory cgroup with a limit in " + folder + ": " +
-           g.why;
+    return needs_root("cannot make a memory cgroup with a limit in " + folder +
+                      ": " + g.why);
   }
   return too_little(need);
 }
@@ -1960,7 +2056,8 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
   if (mount("none", dir, "tmpfs", 0, nullptr) != 0) {
     const int e = errno;
     rmdir(dir);
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(e);
+    GTEST_SKIP() << needs_root(std::string("cannot mount a tmpfs: ") +
+                               std::strerror(e));
   }
   const std::string file = std::string(dir) + "/out";
   for (const bool tally : {false, true}) {
@@ -2037,6 +2134,9 @@ TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
   c.hold_stdin = true;
   c.deadline = 1;
   EXPECT_NONFATAL_FAILURE(run(c), "still running after 1 s");
+  // Its later calls fail at once, without running (one that ran would wait
+  // its deadline again).
+  EXPECT_NONFATAL_FAILURE(run(c), "not run: an earlier call of this test");
 }
 
 TEST(CommandLine, Options) {
