@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/ptrace.h>
@@ -1972,52 +1973,117 @@ TEST(Cgroup, TalliesThatFitFinish) {
 }
 
 TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
-  // A run that waits (here: stopped) while a neighbour in its group takes
-  // much at once sees the room fall by that much between two readings; it
-  // must not keep as much again in reserve, as for runs that grow along
-  // with it. 192 MiB of tally, stopped at 96 MiB while a neighbour takes
-  // 250 MiB of the 512: both fit.
+  // A run that waits while a neighbour in its group takes much at once sees
+  // the room fall by that much between two readings; it must not keep as
+  // much again in reserve, as for runs that grow along with it. 192 MiB of
+  // tally, held at its reading past 96 MiB while a neighbour takes 250 MiB
+  // of the 512: both fit. Each reading of the room opens /proc/meminfo
+  // first: in the run's private mounts, a FIFO through which the test
+  // serves the real one, a reading at a time. So the neighbour acts at a
+  // reading, not at a time: the run is held at one reading (long beside the
+  // time between the two before), and at the next, before its groups are
+  // read, the neighbour takes its 250 MiB.
   if (const std::string why = no_groups(576 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  if (const std::string why = no_views(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  char dir[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const std::string fifo = std::string(dir) + "/meminfo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
   const Cgroup g(group_folder(), 512 * MiB);
   ASSERT_TRUE(g.ok) << g.why;
-  Result r;
-  std::thread run_thread([&g, &r] { r = run_in(g, 22); });
-  pid_t pid = 0;
-  for (int k = 0; k < 20000 && g.usage() < 96 * MiB; ++k) {
-    usleep(500);
-  }
-  std::ifstream(g.dir + "/cgroup.procs") >> pid;
-  const bool stopped = pid > 0 && kill(pid, SIGSTOP) == 0;
-  int ready[2];
+  // The neighbour, made before any thread: it joins the group and takes
+  // its 250 MiB when told, says so, and holds them until killed.
+  int go[2], ready[2];
+  ASSERT_EQ(pipe(go), 0);
   ASSERT_EQ(pipe(ready), 0);
   const pid_t neighbour = fork();
   if (neighbour == 0) {
-    if (!g.join()) {
+    char x = 0;
+    if (read(go[0], &x, 1) != 1 || !g.join()) {
       _exit(1);
     }
     char *const block = static_cast<char *>(std::malloc(250 * MiB));
     for (std::uint64_t at = 0; block != nullptr && at < 250 * MiB; at += 4096) {
       block[at] = 1;
     }
-    if (write(ready[1], "x", 1) != 1) {
+    if (block == nullptr || write(ready[1], "x", 1) != 1) {
       _exit(1);
     }
-    pause(); // holds it until killed
+    pause();
     _exit(0);
   }
+  close(go[0]);
   close(ready[1]); // a neighbour that failed ends the read
-  char x = 0;
-  const bool took = read(ready[0], &x, 1) == 1;
-  close(ready[0]);
-  if (stopped) {
-    kill(pid, SIGCONT);
-  }
-  run_thread.join();
+  // Each reading is told by its reader's close, so that a reader that has
+  // not yet closed is never taken for the next.
+  const int closes = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(closes, fifo.c_str(), IN_CLOSE_NOWRITE), 0)
+      << std::strerror(errno);
+  std::atomic<bool> done{false};
+  bool held = false, took = false;
+  std::thread serve([&] {
+    using clock = std::chrono::steady_clock;
+    auto before = clock::now();
+    clock::duration interval{};
+    std::string real;
+    for (int step = 0;;) { // 0: waiting for 96 MiB, 1: held, 2: jumped
+      const int fd = open(fifo.c_str(), O_WRONLY); // a reading, or the end
+      if (fd < 0 || done) {
+        if (fd >= 0) {
+          close(fd);
+        }
+        return;
+      }
+      const auto now = clock::now();
+      if (step == 0 && g.usage() >= 96 * MiB) {
+        // Held for a second, and at least 20 times the time between the
+        // two readings before.
+        std::this_thread::sleep_for(
+            std::max<clock::duration>(std::chrono::seconds(1), 20 * interval));
+        held = true;
+        step = 1;
+      } else if (step == 1) {
+        char x = 0;
+        took = write(go[1], "x", 1) == 1 && read(ready[0], &x, 1) == 1;
+        step = 2;
+      }
+      interval = now - before;
+      before = now;
+      std::ifstream in("/proc/meminfo");
+      std::getline(in, real, '\0');
+      const bool whole = write(fd, real.data(), real.size()) ==
+                         static_cast<ssize_t>(real.size());
+      close(fd);
+      alignas(inotify_event) char events[4096];
+      if (!whole || read(closes, events, sizeof events) <= 0) {
+        return;
+      }
+    }
+  });
+  Call c{powers_of_two(22)};
+  c.in_child = [&g, &fifo] {
+    return g.join() && private_mounts() &&
+           mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) == 0;
+  };
+  const Result r = run(c);
+  done = true;
+  const int end = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // ends the wait
+  serve.join();
+  close(end);
+  close(closes);
   kill(neighbour, SIGKILL);
   waitpid(neighbour, nullptr, 0);
-  ASSERT_TRUE(stopped) << "the run was not found in " << g.dir;
+  close(go[1]);
+  close(ready[0]);
+  unlink(fifo.c_str());
+  rmdir(dir);
+  ASSERT_NE(r.status, 124) << "could not join " << g.dir
+                           << " with /proc/meminfo a FIFO";
+  ASSERT_TRUE(held) << "the run never reached 96 MiB in " << g.dir;
   ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
   expect_report(r, report_of(22, 0), g);
 }
