@@ -851,15 +851,18 @@ std::string needs_root(const std::string &why) {
 }
 
 // Tests that need much memory share the room through a file that lists,
-// under a lock, what each test process (of any build) holds: a line "pid
-// bytes". A test takes its need once the room, less what the others hold,
-// leaves it, and waits, holding nothing, while they hold it: so none takes
-// another's room, and on a small machine they run one at a time. Holds of
-// processes that ended are dropped. Returns the room; where that alone is
-// less than the need, nothing is held.
+// under a lock, what each test process (of any build) in their cgroup
+// holds: a line "pid bytes". A test takes its need once the room, less what the
+// others hold, leaves it, and waits, holding nothing, while they hold it: so
+// none takes another's room, and on a small machine they run one at a time.
+// Holds of processes that ended are dropped. Returns the room; where that alone
+// is less than the need, nothing is held.
 std::uint64_t hold(std::uint64_t need) {
+  std::string group = own_group("memory");
+  group = group.empty() ? own_group("") : group;
+  std::replace(group.begin(), group.end(), '/', '_');
   const std::string path =
-      "/tmp/subset-sum-mode-tests-room-" + std::to_string(getuid());
+      "/tmp/subset-sum-mode-tests-room-" + std::to_string(getuid()) + group;
   for (;;) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 || flock(fd, LOCK_EX) != 0) {
@@ -2025,6 +2028,7 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
       << std::strerror(errno);
   std::atomic<bool> done{false};
   bool held = false, took = false;
+  std::string trouble; // what went wrong serving a reading, if anything
   std::thread serve([&] {
     using clock = std::chrono::steady_clock;
     auto before = clock::now();
@@ -2032,11 +2036,17 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
     std::string real;
     for (int step = 0;;) { // 0: waiting for 96 MiB, 1: held, 2: jumped
       const int fd = open(fifo.c_str(), O_WRONLY); // a reading, or the end
-      if (fd < 0 || done) {
-        if (fd >= 0) {
-          close(fd);
-        }
+      if (fd >= 0 && done) {
+        close(fd);
         return;
+      }
+      if (fd < 0) {
+        if (done) {
+          return;
+        }
+        trouble = std::string(" open: ") + std::strerror(errno);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
       }
       const auto now = clock::now();
       if (step == 0 && g.usage() >= 96 * MiB) {
@@ -2057,10 +2067,13 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
       std::getline(in, real, '\0');
       const bool whole = write(fd, real.data(), real.size()) ==
                          static_cast<ssize_t>(real.size());
+      if (!whole) {
+        trouble += std::string(" write: ") + std::strerror(errno);
+      }
       close(fd);
       alignas(inotify_event) char events[4096];
-      if (!whole || read(closes, events, sizeof events) <= 0) {
-        return;
+      if (whole && read(closes, events, sizeof events) <= 0) {
+        trouble += std::string(" inotify: ") + std::strerror(errno);
       }
     }
   });
@@ -2084,6 +2097,7 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   ASSERT_NE(r.status, 124) << "could not join " << g.dir
                            << " with /proc/meminfo a FIFO";
   ASSERT_TRUE(held) << "the run never reached 96 MiB in " << g.dir;
+  EXPECT_EQ(trouble, "") << "serving the run's readings";
   ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
   expect_report(r, report_of(22, 0), g);
 }
@@ -2203,6 +2217,41 @@ TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
   // Its later calls fail at once, without running (one that ran would wait
   // its deadline again).
   EXPECT_NONFATAL_FAILURE(run(c), "not run: an earlier call of this test");
+}
+
+TEST(Harness, RoomIsHeldInTurn) {
+  // A test process that holds more than half the room makes another that
+  // needs as much wait until it has ended.
+  if (access("/tmp", W_OK) != 0) {
+    GTEST_SKIP() << "/tmp is not writable: the room is not shared";
+  }
+  const std::uint64_t need = room() / 8 * 5;
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    hold(need);
+    if (write(held[1], "x", 1) == 1) {
+      pause();
+    }
+    _exit(0);
+  }
+  close(held[1]);
+  char x = 0;
+  ASSERT_EQ(read(held[0], &x, 1), 1);
+  close(held[0]);
+  std::atomic<bool> mine{false};
+  std::thread waits([&mine, need] {
+    hold(need);
+    mine = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(mine) << "held while another process held it";
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  waits.join();
+  EXPECT_TRUE(mine);
+  hold(0);
 }
 
 TEST(CommandLine, Options) {
