@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -95,8 +96,18 @@ struct Result {
   int status = -1; // exit status, or 128 + signal
 };
 
+// The test, if any, one of whose calls was ended by its deadline: its later
+// calls fail at once, so that a program that waits for input costs a test
+// one deadline, not one a call.
+std::atomic<const testing::TestInfo *> waited{nullptr};
+
 // Runs the program as a child process and collects what it writes.
 Result run(const Call &c) {
+  if (const auto *test = testing::UnitTest::GetInstance()->current_test_info();
+      test != nullptr && waited == test) {
+    ADD_FAILURE() << "not run: an earlier call of this test waited for input";
+    return {};
+  }
   signal(SIGPIPE, SIG_IGN); // a program may exit before reading everything
   // Closed on exec: a run started at the same time from another thread
   // must not hold this one's input open.
@@ -182,6 +193,7 @@ Result run(const Call &c) {
     if (ready == 0) {
       ADD_FAILURE() << "still running after " << limit
                     << " s: is it waiting for standard input?";
+      waited = testing::UnitTest::GetInstance()->current_test_info();
       kill(pid, SIGKILL);
       break;
     }
@@ -696,11 +708,17 @@ TEST(Program, WindowsTextMode) {
   }
 }
 
+std::string too_little(std::uint64_t need); // below
+
 TEST(Program, ReadsHugeTokensInBoundedMemory) {
   // 100 MB in one token or before the count; under an address-space limit a
   // program that kept whole tokens would run out of memory. Where no such
   // limit can be set, only the answers are checked.
   const rlim_t limit = no_address_limits() ? 0 : rlim_t{64} << 20;
+  if (const std::string why = too_little(std::uint64_t{448} << 20);
+      !why.empty()) {
+    GTEST_SKIP() << why; // its inputs, held here, and the run
+  }
   const std::string digits(100u << 20, '7');
   Call c{"1 " + digits};
   c.address_space = limit;
@@ -864,7 +882,9 @@ std::uint64_t number_in(const std::string &path, const std::string &key = "") {
 }
 
 // The memory this process's children may use: the least of MemAvailable and
-// what the limit of its memory cgroup, and of each above, leaves.
+// what the limit of its memory cgroup, and of each above, leaves, its file
+// cache counted as free (the kernel reclaims it first), as the program
+// counts it.
 std::uint64_t room() {
   std::uint64_t least = number_in("/proc/meminfo", "MemAvailable:") * 1024;
   const std::pair<std::string, std::string> layouts[] = {
@@ -874,12 +894,20 @@ std::uint64_t room() {
     for (std::string path = own; !path.empty() && path != "/";
          path.erase(path.rfind('/'))) {
       const std::string dir = root + path + "/";
-      for (const auto &[limit, usage] :
-           {std::pair{"memory.limit_in_bytes", "memory.usage_in_bytes"},
-            std::pair{"memory.max", "memory.current"}}) {
-        const std::uint64_t cap = number_in(dir + limit);
-        const std::uint64_t used = number_in(dir + usage);
+      const struct {
+        const char *limit, *usage, *active, *inactive;
+      } files[] = {
+          {"memory.limit_in_bytes", "memory.usage_in_bytes",
+           "total_active_file", "total_inactive_file"},
+          {"memory.max", "memory.current", "active_file", "inactive_file"}};
+      for (const auto &f : files) {
+        const std::uint64_t cap = number_in(dir + f.limit);
+        std::uint64_t used = number_in(dir + f.usage);
         if (cap != ~std::uint64_t{0} && used != ~std::uint64_t{0}) {
+          for (const char *cache : {f.active, f.inactive}) {
+            const std::uint64_t b = number_in(dir + "memory.stat", cache);
+            used -= b == ~std::uint64_t{0} ? 0 : std::min(used, b);
+          }
           least = std::min(least, cap - std::min(cap, used));
         }
       }
@@ -894,9 +922,67 @@ void skip_part(const std::string &part, const std::string &why) {
   std::cout << "[ SKIPPED  ] " << part << ": " << why << "\n";
 }
 
-// Why this machine has less memory than a test needs, if it has.
+// What a test says where it cannot do what only root may: plainly that it
+// needs root, for an ordinary user.
+std::string needs_root(const std::string &why) {
+  return geteuid() == 0 ? why : "needs root: " + why;
+}
+
+// Tests that need much memory share the room through a file that lists,
+// under a lock, what each test process (of any build) in their cgroup
+// holds: a line "pid bytes". A test takes its need once the room, less what the
+// others hold, leaves it, and waits, holding nothing, while they hold it: so
+// none takes another's room, and on a small machine they run one at a time.
+// Holds of processes that ended are dropped. Returns the room; where that alone
+// is less than the need, nothing is held.
+std::uint64_t hold(std::uint64_t need) {
+  std::string group = own_group("memory");
+  group = group.empty() ? own_group("") : group;
+  std::replace(group.begin(), group.end(), '/', '_');
+  const std::string path =
+      "/tmp/subset-sum-mode-tests-room-" + std::to_string(getuid()) + group;
+  for (;;) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+      if (fd >= 0) {
+        close(fd);
+      }
+      return room(); // none shared: as alone
+    }
+    std::string text(1 << 16, '\0');
+    const ssize_t got = pread(fd, text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::istringstream in(text);
+    std::string kept;
+    std::uint64_t others = 0;
+    long pid = 0;
+    for (std::uint64_t bytes = 0; in >> pid >> bytes;) {
+      if (pid != getpid() &&
+          (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) {
+        kept += std::to_string(pid) + " " + std::to_string(bytes) + "\n";
+        others += bytes;
+      }
+    }
+    const std::uint64_t have = room();
+    const bool go = need == 0 || have >= others + need;
+    if (go) {
+      kept += std::to_string(getpid()) + " " + std::to_string(need) + "\n";
+    }
+    const bool written =
+        ftruncate(fd, 0) == 0 && pwrite(fd, kept.data(), kept.size(), 0) ==
+                                     static_cast<ssize_t>(kept.size());
+    close(fd); // and its lock
+    if (go || others == 0 || !written) {
+      return have;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Why this machine has less memory than a test needs, if it has; where it
+// has, that is held for the test (above) until the next call.
 std::string too_little(std::uint64_t need) {
-  const std::uint64_t have = room();
+  const std::uint64_t have = hold(need);
   if (have >= need) {
     return "";
   }
@@ -908,6 +994,9 @@ std::string too_little(std::uint64_t need) {
 TEST(Program, OutOfMemoryIsReported) {
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why; // a run in 128 MiB, and the room that names
   }
   // An address-space limit far below the tally (about 192 MiB for 2^22
   // distinct sums) is then the budget, less what the program uses at its
@@ -1051,6 +1140,9 @@ TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
   std::uint64_t most = std::stoull(given, &end);
   const std::string unit = given + end;
   most <<= unit == "GB" ? 30 : unit == "MB" ? 20 : unit == "KB" ? 10 : 0;
+  if (const std::string why = too_little(most + 128 * MiB); !why.empty()) {
+    GTEST_SKIP() << why; // the maximum, and node's own
+  }
   // Powers of two whose tally would take twice the maximum: the memory
   // grows to the maximum, and no budget is named.
   int k = 0;
@@ -1252,9 +1344,10 @@ std::string no_views() {
     return why;
   }
   if (const int e = in_a_child([] { return private_mounts() ? 0 : errno; })) {
-    return std::string("cannot make private mounts of /sys and /proc (are they "
-                       "mounted? may this user unshare?): ") +
-           std::strerror(e);
+    return needs_root(
+        std::string("cannot make private mounts of /sys and /proc (are they "
+                    "mounted? may this user unshare?): ") +
+        std::strerror(e));
   }
   return "";
 }
@@ -1808,6 +1901,11 @@ TEST(Program, EndsAtOnce) {
       skip_part(t.name, "/dev/shm is no tmpfs here");
       continue;
     }
+    if (const std::string why = too_little(t.address_space + 64 * MiB);
+        t.address_space != 0 && !why.empty()) {
+      skip_part(t.name, why);
+      continue;
+    }
     const Ending e = traced(t.input, t.args, t.out, t.address_space);
     if (e.status == 124) {
       GTEST_SKIP() << "ptrace is not allowed here";
@@ -1923,8 +2021,8 @@ std::string no_groups(std::uint64_t need = 0) {
     return "no memory cgroup controller that passes on to new groups";
   }
   if (const Cgroup g(folder, 64 * MiB); !g.ok) {
-    return "cannot make a memory cgroup with a limit in " + folder + ": " +
-           g.why;
+    return needs_root("cannot make a memory cgroup with a limit in " + folder +
+                      ": " + g.why);
   }
   return too_little(need);
 }
@@ -2203,52 +2301,128 @@ TEST(Cgroup, TalliesThatFitFinish) {
 }
 
 TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
-  // A run that waits (here: stopped) while a neighbour in its group takes
-  // much at once sees the room fall by that much between two readings; it
-  // must not keep as much again in reserve, as for runs that grow along
-  // with it. 192 MiB of tally, stopped at 96 MiB while a neighbour takes
-  // 250 MiB of the 512: both fit.
+  // A run that waits while a neighbour in its group takes much at once sees
+  // the room fall by that much between two readings; it must not keep as
+  // much again in reserve, as for runs that grow along with it. 192 MiB of
+  // tally, held at its reading past 96 MiB while a neighbour takes 250 MiB
+  // of the 512: both fit. Each reading of the room opens /proc/meminfo
+  // first: in the run's private mounts, a FIFO through which the test
+  // serves the real one, a reading at a time. So the neighbour acts at a
+  // reading, not at a time: the run is held at one reading (long beside the
+  // time between the two before), and at the next, before its groups are
+  // read, the neighbour takes its 250 MiB.
   if (const std::string why = no_groups(576 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  if (const std::string why = no_views(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  char dir[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const std::string fifo = std::string(dir) + "/meminfo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
   const Cgroup g(group_folder(), 512 * MiB);
   ASSERT_TRUE(g.ok) << g.why;
-  Result r;
-  std::thread run_thread([&g, &r] { r = run_in(g, 22); });
-  pid_t pid = 0;
-  for (int k = 0; k < 20000 && g.usage() < 96 * MiB; ++k) {
-    usleep(500);
-  }
-  std::ifstream(g.dir + "/cgroup.procs") >> pid;
-  const bool stopped = pid > 0 && kill(pid, SIGSTOP) == 0;
-  int ready[2];
+  // The neighbour, made before any thread: it joins the group and takes
+  // its 250 MiB when told, says so, and holds them until killed.
+  int go[2], ready[2];
+  ASSERT_EQ(pipe(go), 0);
   ASSERT_EQ(pipe(ready), 0);
   const pid_t neighbour = fork();
   if (neighbour == 0) {
-    if (!g.join()) {
+    char x = 0;
+    if (read(go[0], &x, 1) != 1 || !g.join()) {
       _exit(1);
     }
     char *const block = static_cast<char *>(std::malloc(250 * MiB));
     for (std::uint64_t at = 0; block != nullptr && at < 250 * MiB; at += 4096) {
       block[at] = 1;
     }
-    if (write(ready[1], "x", 1) != 1) {
+    if (block == nullptr || write(ready[1], "x", 1) != 1) {
       _exit(1);
     }
-    pause(); // holds it until killed
+    pause();
     _exit(0);
   }
+  close(go[0]);
   close(ready[1]); // a neighbour that failed ends the read
-  char x = 0;
-  const bool took = read(ready[0], &x, 1) == 1;
-  close(ready[0]);
-  if (stopped) {
-    kill(pid, SIGCONT);
-  }
-  run_thread.join();
+  // Each reading is told by its reader's close, so that a reader that has
+  // not yet closed is never taken for the next.
+  const int closes = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(closes, fifo.c_str(), IN_CLOSE_NOWRITE), 0)
+      << std::strerror(errno);
+  std::atomic<bool> done{false};
+  bool held = false, took = false;
+  std::string trouble; // what went wrong serving a reading, if anything
+  std::thread serve([&] {
+    using clock = std::chrono::steady_clock;
+    auto before = clock::now();
+    clock::duration interval{};
+    std::string real;
+    for (int step = 0;;) { // 0: waiting for 96 MiB, 1: held, 2: jumped
+      const int fd = open(fifo.c_str(), O_WRONLY); // a reading, or the end
+      if (fd >= 0 && done) {
+        close(fd);
+        return;
+      }
+      if (fd < 0) {
+        if (done) {
+          return;
+        }
+        trouble = std::string(" open: ") + std::strerror(errno);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      const auto now = clock::now();
+      if (step == 0 && g.usage() >= 96 * MiB) {
+        // Held for a second, and at least 20 times the time between the
+        // two readings before.
+        std::this_thread::sleep_for(
+            std::max<clock::duration>(std::chrono::seconds(1), 20 * interval));
+        held = true;
+        step = 1;
+      } else if (step == 1) {
+        char x = 0;
+        took = write(go[1], "x", 1) == 1 && read(ready[0], &x, 1) == 1;
+        step = 2;
+      }
+      interval = now - before;
+      before = now;
+      std::ifstream in("/proc/meminfo");
+      std::getline(in, real, '\0');
+      const bool whole = write(fd, real.data(), real.size()) ==
+                         static_cast<ssize_t>(real.size());
+      if (!whole) {
+        trouble += std::string(" write: ") + std::strerror(errno);
+      }
+      close(fd);
+      alignas(inotify_event) char events[4096];
+      if (whole && read(closes, events, sizeof events) <= 0) {
+        trouble += std::string(" inotify: ") + std::strerror(errno);
+      }
+    }
+  });
+  Call c{powers_of_two(22)};
+  c.in_child = [&g, &fifo] {
+    return g.join() && private_mounts() &&
+           mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) == 0;
+  };
+  const Result r = run(c);
+  done = true;
+  const int end = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // ends the wait
+  serve.join();
+  close(end);
+  close(closes);
   kill(neighbour, SIGKILL);
   waitpid(neighbour, nullptr, 0);
-  ASSERT_TRUE(stopped) << "the run was not found in " << g.dir;
+  close(go[1]);
+  close(ready[0]);
+  unlink(fifo.c_str());
+  rmdir(dir);
+  ASSERT_NE(r.status, 124) << "could not join " << g.dir
+                           << " with /proc/meminfo a FIFO";
+  ASSERT_TRUE(held) << "the run never reached 96 MiB in " << g.dir;
+  EXPECT_EQ(trouble, "") << "serving the run's readings";
   ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
   expect_report(r, report_of(22, 0), g);
 }
@@ -2417,7 +2591,8 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
     if (mount("none", dir, fs, 0, nullptr) != 0) {
       const int e = errno;
       rmdir(dir);
-      skip_part(fs, std::string("cannot mount one: ") + std::strerror(e));
+      skip_part(
+          fs, needs_root(std::string("cannot mount one: ") + std::strerror(e)));
       continue;
     }
     const std::string file = std::string(dir) + "/out";
@@ -2599,6 +2774,44 @@ TEST(Harness, DeadlineEndsACallThatWaitsForInput) {
   c.hold_stdin = true;
   c.deadline = 1;
   EXPECT_NONFATAL_FAILURE(run(c), "still running after 1 s");
+  // Its later calls fail at once, without running (one that ran would wait
+  // its deadline again).
+  EXPECT_NONFATAL_FAILURE(run(c), "not run: an earlier call of this test");
+}
+
+TEST(Harness, RoomIsHeldInTurn) {
+  // A test process that holds more than half the room makes another that
+  // needs as much wait until it has ended.
+  if (access("/tmp", W_OK) != 0) {
+    GTEST_SKIP() << "/tmp is not writable: the room is not shared";
+  }
+  const std::uint64_t need = room() / 8 * 5;
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    hold(need);
+    if (write(held[1], "x", 1) == 1) {
+      pause();
+    }
+    _exit(0);
+  }
+  close(held[1]);
+  char x = 0;
+  ASSERT_EQ(read(held[0], &x, 1), 1);
+  close(held[0]);
+  std::atomic<bool> mine{false};
+  std::thread waits([&mine, need] {
+    hold(need);
+    mine = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(mine) << "held while another process held it";
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  waits.join();
+  EXPECT_TRUE(mine);
+  hold(0);
 }
 
 TEST(CommandLine, Options) {
