@@ -242,20 +242,24 @@ std::uint64_t less(std::uint64_t a, std::uint64_t b) {
   return a - std::min(a, b);
 }
 
-// The number that begins a file, or that follows key and a space at the
-// start of one of its lines if a key is given; none where there is no such
-// number. The file is read whole and searched: it is read again while the
-// tally grows.
-Bytes number_in(const std::string &path, const char *key = nullptr) {
+// A file's text, read whole (it is read again while the tally grows);
+// empty where it cannot be read.
+std::string text_of(const std::string &path) {
   std::ifstream in(path);
   std::string text;
   std::getline(in, text, '\0');
-  text.insert(0, 1, '\n');
-  std::size_t at = 1;
+  return text;
+}
+
+// The number that begins a text, or that follows key and a space at the
+// start of one of its lines if a key is given; none where there is no such
+// number.
+Bytes number_at(const std::string &text, const char *key = nullptr) {
+  std::size_t at = 0;
   if (key != nullptr) {
-    const std::string line = "\n" + std::string(key) + " ";
-    at = text.find(line);
-    at = at == text.npos ? at : at + line.size();
+    const std::string line = std::string(key) + " ";
+    at = text.compare(0, line.size(), line) == 0 ? 0 : text.find("\n" + line);
+    at = at == text.npos ? at : at + line.size() + (text[at] == '\n');
   }
   at = text.find_first_not_of(" \t", at);
   std::uint64_t v = 0;
@@ -267,11 +271,16 @@ Bytes number_in(const std::string &path, const char *key = nullptr) {
              : std::nullopt;
 }
 
+Bytes number_in(const std::string &path, const char *key = nullptr) {
+  return number_at(text_of(path), key);
+}
+
 // The least room that a memory cgroup at path, or any group above it below
 // the controller's mount at root, leaves: the tightest of its limits less
 // what is in use, not counting the file cache (the active and inactive keys
 // of memory.stat), which the kernel reclaims before it runs out. None where
-// no group has a limit.
+// no group has a limit (a cgroup v1 group without one reads as 2^63 bytes
+// less a page: none too).
 Bytes cgroup_room(const std::string &root, std::string path,
                   std::initializer_list<const char *> limits,
                   const char *in_use, const char *active,
@@ -281,15 +290,16 @@ Bytes cgroup_room(const std::string &root, std::string path,
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
     Bytes max;
     for (const char *limit : limits) {
-      if (const Bytes b = number_in(dir + limit)) { // none also for "max"
+      const Bytes b = number_in(dir + limit); // none also for "max"
+      if (b && *b < std::uint64_t{1} << 62) {
         max = std::min(max.value_or(*b), *b);
       }
     }
     if (max) {
-      const std::string stat = dir + "memory.stat";
+      const std::string stat = text_of(dir + "memory.stat");
       const std::uint64_t used = less(less(number_in(dir + in_use).value_or(0),
-                                           number_in(stat, active).value_or(0)),
-                                      number_in(stat, inactive).value_or(0));
+                                           number_at(stat, active).value_or(0)),
+                                      number_at(stat, inactive).value_or(0));
       room = std::min(room.value_or(*max), less(*max, used));
     }
     if (path == "/") {
@@ -331,16 +341,18 @@ Bytes room_left() {
   return room;
 }
 
-// While the tally grows (and while a report is written to a file that is
-// kept in memory), what is left is read again every few MiB, so that runs
-// that share a group or the machine each stop when their common room is
-// used up. What the others took since the last reading is a rate: the run
-// stops once what is left falls below the margin, the bytes it takes
-// before its next reading, and twice what the others would take at that
-// rate over as long as its last reading took. (A neighbour that takes much
-// at once, while the run waits, is no rate: the time since the reading
-// before is long.) Once it has, or an allocation failed, nothing more is
-// allocated.
+// While the tally grows, what is left is read again every few MiB, and
+// while the output is written, every few hundredths of a second (and every
+// few MiB written to a file kept in memory), so that runs that share a
+// group or the machine each stop when their common room is used up, and a
+// run that holds its tally while its output goes to a slow reader leaves
+// the room to a neighbour that grows meanwhile. What the others took since
+// the last reading is a rate: the run stops once what is left falls below
+// the margin, the bytes it takes before its next reading, and twice what
+// the others would take at that rate over as long as its last reading
+// took. (A neighbour that takes much at once, while the run waits, is no
+// rate: the time since the reading before is long.) Once it has, or an
+// allocation failed, nothing more is allocated.
 std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
 std::uint64_t seen = 0;      // what was left at the last reading
 std::uint64_t mine = 0;      // what the run took since then
@@ -355,6 +367,12 @@ bool out = false;            // memory has run out
 std::string stop;            // why, where the room shared with others ran out
 constexpr std::uint64_t every = std::uint64_t{2} << 20;
 
+// Whether standard output is a file in memory (tmpfs, ramfs): what is
+// written there is charged to the run's group like the tally, and cannot
+// be reclaimed. Its offset when last read.
+bool in_memory = false;
+std::uint64_t written = 0;
+
 // A steady clock's time, in seconds.
 double seconds() {
   return std::chrono::duration<double>(
@@ -362,8 +380,9 @@ double seconds() {
       .count();
 }
 
-// Reads what is left; true where it is too little for the next bytes.
-bool ran_out(std::uint64_t next) {
+// Reads what is left; true where it is too little for the next bytes (to
+// be written, where writing). Where the room ran out, stop says so.
+bool ran_out(std::uint64_t next, bool writing = false) {
   reading = true;
   bool short_of_room = false;
   const double at = seconds();
@@ -374,10 +393,14 @@ bool ran_out(std::uint64_t next) {
         static_cast<double>(less(less(seen, *now), mine)) * 2 * part;
     short_of_room = static_cast<double>(less(*now, margin + next)) < theirs ||
                     *now < margin + next;
-    if (short_of_room && taken + next <= allowed) { // not the budget
+    if (short_of_room &&
+        (writing || taken + next <= allowed)) { // not the budget
       try {
-        stop = " (the room shared with other processes ran out, " +
-               amount(*now, false) + " left)";
+        stop =
+            writing && in_memory
+                ? " to a file kept in memory (" + amount(*now, false) + " left)"
+                : " (the room shared with other processes ran out, " +
+                      amount(*now, false) + " left)";
       } catch (const std::bad_alloc &) { // the run's own budget is spent
       }
     }
@@ -415,36 +438,27 @@ void *take(std::size_t size, std::size_t align) {
   return p;
 }
 
-// Whether standard output is a file in memory (tmpfs, ramfs): what is
-// written there is charged to the run's group like the tally, and cannot
-// be reclaimed. Its offset when last read.
-bool in_memory = false;
-std::uint64_t written = 0;
+// Whether there is room to write more, looked at every 1024 lines (a line
+// is at most 41 bytes): the room is read as while the tally grew once
+// 0.05 s have passed since the last reading (a reading takes about 0.1
+// ms), or once the bytes written to a file in memory, counted against the
+// room as the tally's are, reach a reading's share.
+bool room_still() {
+  if (const off_t at = in_memory ? lseek(1, 0, SEEK_CUR) : -1; at >= 0) {
+    mine += less(static_cast<std::uint64_t>(at), written);
+    unchecked += less(static_cast<std::uint64_t>(at), written);
+    written = static_cast<std::uint64_t>(at);
+  }
+  if (unchecked < every && seconds() - then < 0.05) {
+    return true;
+  }
+  unchecked = 0;
+  return !ran_out(in_memory ? every : 0, true);
+}
 
-// Whether there is room to write more; on a file in memory, every 4096
-// lines (a line is at most 41 bytes) the bytes written are counted against
-// the room as the tally's are. Where it ran out, the write fails, with
-// ENOMEM.
 bool room_to_write() {
-  static std::uint64_t lines = 0;
-  if (!in_memory || margin == 0 || ++lines % 4096 != 0) {
-    return true;
-  }
-  const off_t at = lseek(1, 0, SEEK_CUR);
-  if (at < 0) {
-    return true;
-  }
-  mine += less(static_cast<std::uint64_t>(at), written);
-  unchecked += less(static_cast<std::uint64_t>(at), written);
-  written = static_cast<std::uint64_t>(at);
-  if (unchecked >= every) {
-    unchecked = 0;
-    if (ran_out(every)) {
-      errno = ENOMEM;
-      return false;
-    }
-  }
-  return true;
+  static unsigned lines = 0;
+  return (++lines & 1023) != 0 || margin == 0 || room_still();
 }
 
 // The folder of this process's group at own (its path in /proc/self/cgroup)
@@ -645,12 +659,7 @@ const std::string stop; // the room shared with others is not watched
 
 // Whether standard output takes more: no write failed, and there is room
 // for it.
-bool writable() {
-  if (std::cout && !room_to_write()) {
-    std::cout.setstate(std::ios::badbit);
-  }
-  return static_cast<bool>(std::cout);
-}
+bool writable() { return std::cout && room_to_write(); }
 
 // Flushes standard output and reports whether everything written reached
 // it, with the reason that the first failed write left in errno (which the
@@ -786,23 +795,33 @@ int main(int argc, char **argv) {
   }
 
   errno = 0;
-  if (tally) { // every sum with its count, a line each
-    for (auto e = M.begin(); e != M.end() && writable(); ++e) {
+  // Every sum with its count, a line each; or the largest count, then the
+  // sums that reach it. How many sums the output holds, and were written.
+  std::uint64_t sums = M.size(), done = 0;
+  auto e = M.begin();
+  if (tally) {
+    for (; e != M.end() && writable(); ++e, ++done) {
       put(e->first, " ");
       put(e->second, "\n");
     }
-    end(finish());
-  }
-  // M holds at least the empty subset's sum, so it is never empty.
-  const std::int64_t best =
-      std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
-        return a.second < b.second;
-      })->second;
-  put(best, "\n");
-  for (auto e = M.begin(); e != M.end() && writable(); ++e) { // to a failure
-    if (e->second == best) {
-      put(e->first, " ");
+  } else {
+    std::int64_t best = 0;
+    for (const auto &s : M) {
+      sums = s.second > best ? 0 : sums;
+      best = std::max(best, s.second);
+      sums += s.second == best;
     }
+    put(best, "\n");
+    for (; e != M.end() && writable(); ++e) {
+      if (e->second == best) {
+        put(e->first, " ");
+        ++done;
+      }
+    }
+  }
+  if (e != M.end() && std::cout && std::cout.flush()) { // the room ran out
+    end(fail("out of memory after writing ", done, " of ", sums, " sums",
+             stop));
   }
   end(finish());
 }

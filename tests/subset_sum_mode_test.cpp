@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/ptrace.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -84,6 +86,8 @@ struct Call {
   rlim_t address_space = 0;          // RLIMIT_AS, at most the hard; 0: as is
   std::function<bool()> in_child;    // run in the child before the program
   std::string copy;                  // run this copy of the program instead
+  int read_pause_ms = 0;             // a slow reader: a pause after each read
+  std::function<void()> at_output;   // called when the first output comes
 };
 
 struct Result {
@@ -196,7 +200,13 @@ Result run(const Call &c) {
       char buf[65536];
       const ssize_t got = read(p[k].fd, buf, sizeof buf);
       if (got > 0) {
+        if (k == 0 && r.out.empty() && c.at_output) {
+          c.at_output();
+        }
         (k == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(got));
+        if (k == 0 && c.read_pause_ms > 0) {
+          usleep(static_cast<useconds_t>(c.read_pause_ms) * 1000);
+        }
       } else {
         close(p[k].fd);
         (k == 0 ? out[0] : err[0]) = -1;
@@ -1832,6 +1842,77 @@ void expect_report(const Result &r, const std::string &report,
   EXPECT_TRUE(kills == 0 || kills == ~std::uint64_t{0}) << kills << " killed";
 }
 
+// A neighbour of runs in a group: a process there that takes step bytes
+// (touching each page) every period_ms until it holds top, and, where it
+// comes back, frees all of it as long again after and starts over; it is
+// ended when it goes. holds() waits until it first holds top (false: it
+// could not join the group or take that much).
+struct Neighbour {
+  Neighbour(const Cgroup &g, std::uint64_t step, int period_ms,
+            std::uint64_t top, bool comes_back = false) {
+    int p[2];
+    if (pipe(p) != 0) {
+      return;
+    }
+    pid = fork();
+    if (pid == 0) {
+      close(p[0]);
+      const auto pause_ms = [period_ms] {
+        usleep(static_cast<useconds_t>(period_ms) * 1000);
+      };
+      char *held[4096];
+      if (!g.join() || top / step > 4096) {
+        _exit(1);
+      }
+      for (;;) {
+        std::size_t n = 0;
+        for (std::uint64_t got = 0; got < top; got += step, ++n) {
+          pause_ms();
+          held[n] =
+              static_cast<char *>(mmap(nullptr, step, PROT_READ | PROT_WRITE,
+                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+          if (held[n] == MAP_FAILED) {
+            _exit(1);
+          }
+          for (std::uint64_t at = 0; at < step; at += 4096) {
+            held[n][at] = 1;
+          }
+        }
+        if (p[1] >= 0 && write(p[1], "x", 1) == 1) {
+          close(p[1]);
+          p[1] = -1;
+        }
+        if (!comes_back) {
+          pause(); // holds it until ended
+        }
+        pause_ms();
+        while (n > 0) {
+          munmap(held[--n], step);
+        }
+      }
+    }
+    close(p[1]);
+    ready = p[0];
+  }
+  ~Neighbour() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (ready >= 0) {
+      close(ready);
+    }
+  }
+  Neighbour(const Neighbour &) = delete;
+  Neighbour &operator=(const Neighbour &) = delete;
+  bool holds() const {
+    char x = 0;
+    return pid > 0 && read(ready, &x, 1) == 1;
+  }
+  pid_t pid = -1;
+  int ready = -1;
+};
+
 TEST(Cgroup, TalliesThatFitFinish) {
   // Alone in a group, a tally finishes where it fits beside what the kernel
   // charges the run besides its address space (page tables, its first
@@ -1894,36 +1975,95 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   }
   std::ifstream(g.dir + "/cgroup.procs") >> pid;
   const bool stopped = pid > 0 && kill(pid, SIGSTOP) == 0;
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t neighbour = fork();
-  if (neighbour == 0) {
-    if (!g.join()) {
-      _exit(1);
+  bool took = false;
+  {
+    const Neighbour neighbour(g, 250 * MiB, 0, 250 * MiB);
+    took = neighbour.holds();
+    if (stopped) {
+      kill(pid, SIGCONT);
     }
-    char *const block = static_cast<char *>(std::malloc(250 * MiB));
-    for (std::uint64_t at = 0; block != nullptr && at < 250 * MiB; at += 4096) {
-      block[at] = 1;
-    }
-    if (write(ready[1], "x", 1) != 1) {
-      _exit(1);
-    }
-    pause(); // holds it until killed
-    _exit(0);
+    run_thread.join();
   }
-  close(ready[1]); // a neighbour that failed ends the read
-  char x = 0;
-  const bool took = read(ready[0], &x, 1) == 1;
-  close(ready[0]);
-  if (stopped) {
-    kill(pid, SIGCONT);
-  }
-  run_thread.join();
-  kill(neighbour, SIGKILL);
-  waitpid(neighbour, nullptr, 0);
   ASSERT_TRUE(stopped) << "the run was not found in " << g.dir;
   ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
   expect_report(r, report_of(22, 0), g);
+}
+
+// The report of 2^k powers of two cut after its first n sums, or the tally
+// after its first n lines.
+std::string first_part(bool tally, std::int64_t n) {
+  std::string s = tally ? "" : "1\n";
+  for (std::int64_t sum = 0; sum < n; ++sum) {
+    s += std::to_string(sum) + (tally ? " 1\n" : " ");
+  }
+  return text(s);
+}
+
+// A run that ran out of room while writing its output, as its message
+// tells: why (a regex), and the sums it wrote of the output's sums (-1:
+// no such message).
+const std::string kept_in_memory =
+    " to a file kept in memory \\([0-9.]+ [KM]iB left\\)";
+const std::string shared_room =
+    " \\(the room shared with other processes ran out, [0-9.]+ [KM]iB "
+    "left\\)";
+std::int64_t sums_written(const Result &r, std::uint64_t sums,
+                          const std::string &why) {
+  std::smatch m;
+  return std::regex_match(
+             r.err, m,
+             std::regex("subset-sum-mode: out of memory after writing "
+                        "([0-9]+) of " +
+                        std::to_string(sums) + " sums" + why + "\n"))
+             ? std::stoll(m[1])
+             : -1;
+}
+
+TEST(Cgroup, TheRoomIsReadWhileTheOutputIsWritten) {
+  // A run holds its tally while it writes its output, for as long as the
+  // reader takes: a neighbour that grows meanwhile must not get it killed.
+  // It reads the room as it did while the tally grew, and ends once that
+  // runs out, saying how many sums it wrote, which are then in the output;
+  // a neighbour that stops below the group's limit leaves it whole. 2^21
+  // sums, written to a reader that takes 64 KiB each 20 ms (15 MB of
+  // report: 5 s), in a group with 32 MiB beside the tally; the neighbour
+  // takes 4 MiB each 125 ms from the first output on.
+  if (const std::string why = no_groups(256 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::uint64_t tally = std::uint64_t{target.bits32 ? 32U : 48U} << 21;
+  for (const std::uint64_t top : {64 * MiB, 16 * MiB}) {
+    const std::string name =
+        "a neighbour of " + std::to_string(top / MiB) + " MiB";
+    SCOPED_TRACE(name);
+    const Cgroup g(group_folder(), tally + 32 * MiB);
+    ASSERT_TRUE(g.ok) << g.why;
+    std::optional<Neighbour> neighbour;
+    Call c{powers_of_two(21)};
+    c.in_child = [&g] { return g.join(); };
+    c.read_pause_ms = 20;
+    c.at_output = [&] { neighbour.emplace(g, 4 * MiB, 125, top); };
+    const Result r = run(c);
+    if (const auto [bound, entry] = bound_and_entry(r); entry > 48) {
+      skip_part(name, "the tally takes " + std::to_string(entry) +
+                          " bytes an entry, more than the group holds");
+      continue;
+    }
+    ASSERT_TRUE(neighbour) << r.err;
+    const bool held = neighbour->holds();
+    if (top == 16 * MiB) {
+      expect_report(r, report_of(21, 0), g);
+      EXPECT_TRUE(held);
+      continue;
+    }
+    const std::int64_t done = sums_written(r, 1 << 21, shared_room);
+    ASSERT_GE(done, 0) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out == first_part(false, done))
+        << r.out.substr(0, 40) << "...";
+    EXPECT_TRUE(held) << "the room was not left to the neighbour";
+    EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+  }
 }
 
 TEST(Cgroup, ANamespaceHidesTheGroup) {
@@ -1949,9 +2089,11 @@ TEST(Cgroup, ANamespaceHidesTheGroup) {
 TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
   // What is written to a file on tmpfs is charged to the group and cannot be
   // reclaimed: counted against the room as the tally is, a report that
-  // does not fit beside its tally ends with a message, and one that fits is
-  // written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a report
-  // of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
+  // does not fit beside its tally ends with a message that says how far it
+  // got, and one that fits is written whole. So too where a consumer in the
+  // group writes it there (--tally | cat > /dev/shm/f): the run sees the
+  // room go as a neighbour's. A group of 2^21 entries and 12 MiB; 2^21
+  // sums: a report of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
   if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -1963,46 +2105,74 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
     GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(e);
   }
   const std::string file = std::string(dir) + "/out";
-  for (const bool tally : {false, true}) {
-    for (const int k : {21, 20}) {
-      const std::string name = std::string(tally ? "--tally" : "report") +
-                               " of 2^" + std::to_string(k) + " sums";
-      SCOPED_TRACE(name);
-      const Cgroup g(group_folder(),
-                     (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
-                         12 * MiB);
-      ASSERT_TRUE(g.ok) << g.why;
-      close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-      Call c{powers_of_two(k)};
-      c.in_child = [&g] { return g.join(); };
-      c.stdout_path = file.c_str();
-      if (tally) {
-        c.args = {"--tally"};
-      }
-      const Result r = run(c);
-      std::ifstream in(file, std::ios::binary);
-      const std::string out{std::istreambuf_iterator<char>(in), {}};
-      unlink(file.c_str()); // its pages go with it
-      if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
-        // Entries of 64 bytes (the standard allocator's): the tally alone
-        // outgrows the group.
-        expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-      } else if (k == 21) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
-                         "Cannot allocate memory\n");
-        EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
-      } else if (tally) {
-        std::string lines;
-        for (std::int64_t sum = 0; sum < std::int64_t{1} << k; ++sum) {
-          lines += std::to_string(sum) + " 1\n";
+  const std::string pipe_path = std::string(dir) + "/pipe";
+  const struct {
+    const char *name;
+    bool tally;
+    int k;
+    bool through_cat;
+  } table[] = {
+      {"report of 2^21 sums", false, 21, false},
+      {"report of 2^20 sums", false, 20, false},
+      {"--tally of 2^21 sums", true, 21, false},
+      {"--tally of 2^20 sums", true, 20, false},
+      {"--tally of 2^21 sums through cat", true, 21, true},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    const Cgroup g(group_folder(),
+                   (std::uint64_t{target.bits32 ? 32U : 48U} << 21) + 12 * MiB);
+    ASSERT_TRUE(g.ok) << g.why;
+    close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    pid_t cat = -1;
+    if (t.through_cat) {
+      ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0) << std::strerror(errno);
+      cat = fork();
+      if (cat == 0) {
+        const int in = open(pipe_path.c_str(), O_RDONLY);
+        const int out = open(file.c_str(), O_WRONLY);
+        if (!g.join() || in < 0 || out < 0 || dup2(in, 0) < 0 ||
+            dup2(out, 1) < 0) {
+          _exit(125);
         }
-        expect_report(r, "", g);
-        EXPECT_TRUE(out == lines) << out.substr(0, 40) << "...";
-      } else {
-        expect_report(r, "", g);
-        EXPECT_TRUE(out == report_of(k, 0)) << out.substr(0, 40) << "...";
+        execlp("cat", "cat", static_cast<char *>(nullptr));
+        _exit(126);
       }
+    }
+    Call c{powers_of_two(t.k)};
+    c.in_child = [&g] { return g.join(); };
+    c.stdout_path = t.through_cat ? pipe_path.c_str() : file.c_str();
+    if (t.tally) {
+      c.args = {"--tally"};
+    }
+    const Result r = run(c);
+    int cat_status = 0;
+    if (cat > 0) {
+      waitpid(cat, &cat_status, 0);
+      unlink(pipe_path.c_str());
+    }
+    EXPECT_EQ(cat_status, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string out{std::istreambuf_iterator<char>(in), {}};
+    unlink(file.c_str()); // its pages go with it
+    if (t.k == 21 &&
+        r.err.rfind("subset-sum-mode: out of memory after ", 0) == 0 &&
+        r.err.find(" writing ") == std::string::npos) {
+      // Entries of 64 bytes (the standard allocator's): the tally alone
+      // outgrows the group.
+      expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    } else if (t.k == 21) {
+      const std::int64_t done = sums_written(
+          r, 1 << 21, t.through_cat ? shared_room : kept_in_memory);
+      ASSERT_GE(done, 0) << "status " << r.status << ": " << r.err;
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(out == first_part(t.tally, done))
+          << out.size() << " bytes for " << done << " sums";
+      EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+    } else {
+      expect_report(r, "", g);
+      EXPECT_TRUE(out == first_part(t.tally, 1 << t.k))
+          << out.substr(0, 40) << "...";
     }
   }
   umount(dir);
