@@ -280,23 +280,35 @@ Bytes number_in(const std::string &path, const char *key = nullptr) {
 // what is in use, not counting the file cache (the active and inactive keys
 // of memory.stat), which the kernel reclaims before it runs out. None where
 // no group has a limit (a cgroup v1 group without one reads as 2^63 bytes
-// less a page: none too).
+// less a page: none too). Where the group's folder is the mount's root (a
+// cgroup namespace with the hierarchy mounted afresh, or a bind mount of
+// the group alone), the groups above it are out of sight, yet bind: cgroup
+// v1 names the tightest limit of the group and of all above it in
+// memory.stat (its key inherited), and the group's usage counts everything
+// below it. Cgroup v2 has no such key.
 Bytes cgroup_room(const std::string &root, std::string path,
                   std::initializer_list<const char *> limits,
-                  const char *in_use, const char *active,
-                  const char *inactive) {
+                  const char *in_use, const char *active, const char *inactive,
+                  const char *inherited = nullptr) {
   Bytes room;
-  for (;;) {
+  for (bool own = true;; own = false) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
     Bytes max;
-    for (const char *limit : limits) {
-      const Bytes b = number_in(dir + limit); // none also for "max"
+    const auto tighter = [&max](Bytes b) { // none also for "max"
       if (b && *b < std::uint64_t{1} << 62) {
         max = std::min(max.value_or(*b), *b);
       }
+    };
+    for (const char *limit : limits) {
+      tighter(number_in(dir + limit));
+    }
+    std::string stat;
+    if (own && inherited != nullptr) {
+      stat = text_of(dir + "memory.stat");
+      tighter(number_at(stat, inherited));
     }
     if (max) {
-      const std::string stat = text_of(dir + "memory.stat");
+      stat = stat.empty() ? text_of(dir + "memory.stat") : stat;
       const std::uint64_t used = less(less(number_in(dir + in_use).value_or(0),
                                            number_at(stat, active).value_or(0)),
                                       number_at(stat, inactive).value_or(0));
@@ -336,7 +348,7 @@ Bytes room_left() {
   if (!v1.mount.empty()) {
     least(cgroup_room(v1.mount, v1.path, {"memory.limit_in_bytes"},
                       "memory.usage_in_bytes", "total_active_file",
-                      "total_inactive_file"));
+                      "total_inactive_file", "hierarchical_memory_limit"));
   }
   return room;
 }

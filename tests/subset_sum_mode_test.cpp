@@ -1989,6 +1989,70 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   expect_report(r, report_of(22, 0), g);
 }
 
+// Makes the memory cgroup at dir the only one that this process (with
+// mounts of its own) sees of its hierarchy, mounted at point, as a
+// container is given its group: bind-mounted alone, or mounted afresh in a
+// cgroup namespace of its own (dir must then be the process's group).
+// open_tree(2) and move_mount(2) (Linux 5.2) are called by number: older C
+// libraries have no wrappers.
+bool only_group(const std::string &dir, const char *point, bool afresh) {
+  if (afresh) {
+    const bool v1 = std::strcmp(point, "/sys/fs/cgroup/memory") == 0;
+    return unshare(CLONE_NEWCGROUP) == 0 && private_mounts() &&
+           umount2(point, MNT_DETACH) == 0 &&
+           mount("cgroup", point, v1 ? "cgroup" : "cgroup2", 0,
+                 v1 ? "memory" : nullptr) == 0;
+  }
+  if (!private_mounts()) {
+    return false;
+  }
+  const long tree = syscall(SYS_open_tree, AT_FDCWD, dir.c_str(),
+                            1 /* OPEN_TREE_CLONE */ | O_CLOEXEC);
+  return tree >= 0 && umount2(point, MNT_DETACH) == 0 &&
+         syscall(SYS_move_mount, tree, "", AT_FDCWD, point,
+                 4 /* MOVE_MOUNT_F_EMPTY_PATH */) == 0;
+}
+
+TEST(Cgroup, LimitsAboveTheMountsRootBind) {
+  // Where the run's group is the root of the memory hierarchy that it sees,
+  // the groups above it are out of sight, yet their limits bind: cgroup v1
+  // names the tightest of them (memory.stat's hierarchical_memory_limit).
+  // Cgroup v2 names none inside: there only the group's own limit can be
+  // seen. 64 MiB, on the group or only on the group above it; 2^22 sums,
+  // 192 MiB of tally.
+  if (const std::string why = no_groups(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const bool v1 = group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0;
+  const char *const point = v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup";
+  for (const bool afresh : {true, false}) {
+    for (const bool above : {false, true}) {
+      const std::string name =
+          std::string(afresh ? "mounted afresh in a cgroup namespace"
+                             : "bind-mounted alone") +
+          (above ? ", the limit above" : ", its own limit");
+      SCOPED_TRACE(name);
+      if (above && !v1) {
+        skip_part(name, "cgroup v2 names no limit of a group above the "
+                        "mount's root");
+        continue;
+      }
+      const Cgroup parent(group_folder(), above ? 64 * MiB : 0);
+      ASSERT_TRUE(parent.ok) << parent.why;
+      const Cgroup g(parent.dir, above ? 0 : 64 * MiB);
+      ASSERT_TRUE(g.ok) << g.why;
+      Call c{powers_of_two(22)};
+      c.in_child = [&] { return g.join() && only_group(g.dir, point, afresh); };
+      const Result r = run(c);
+      ASSERT_NE(r.status, 124)
+          << "could not make " << g.dir << " the only group seen at " << point;
+      expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+      EXPECT_GT(sums_and_budget(r).second, 58 * MiB);
+      EXPECT_LT(sums_and_budget(r).second, 63 * MiB);
+    }
+  }
+}
+
 // The report of 2^k powers of two cut after its first n sums, or the tally
 // after its first n lines.
 std::string first_part(bool tally, std::int64_t n) {
