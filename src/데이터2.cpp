@@ -363,8 +363,11 @@ Bytes room_left() {
 // the margin, the bytes it takes before its next reading, and twice what
 // the others would take at that rate over as long as its last reading
 // took. (A neighbour that takes much at once, while the run waits, is no
-// rate: the time since the reading before is long.) Once it has, or an
-// allocation failed, nothing more is allocated.
+// rate: the time since the reading before is long. Nor is what the others
+// took before the first reading, which has no reading before it: a slow
+// run would keep all that the others took since its start in reserve
+// again, for as long.) Once it has, or an allocation failed, nothing more
+// is allocated.
 std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
 std::uint64_t seen = 0;      // what was left at the last reading
 std::uint64_t mine = 0;      // what the run took since then
@@ -400,7 +403,7 @@ bool ran_out(std::uint64_t next, bool writing = false) {
   const double at = seconds();
   if (const Bytes now = room_left()) {
     const double took = at - then;
-    const double part = took > interval && interval > 0 ? interval / took : 1;
+    const double part = interval > 0 ? std::min(1.0, interval / took) : 0;
     const auto theirs =
         static_cast<double>(less(less(seen, *now), mine)) * 2 * part;
     short_of_room = static_cast<double>(less(*now, margin + next)) < theirs ||

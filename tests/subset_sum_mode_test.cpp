@@ -1960,33 +1960,76 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   // A run that waits (here: stopped) while a neighbour in its group takes
   // much at once sees the room fall by that much between two readings; it
   // must not keep as much again in reserve, as for runs that grow along
-  // with it. 192 MiB of tally, stopped at 96 MiB while a neighbour takes
-  // 250 MiB of the 512: both fit.
+  // with it. Nor where that comes before its first reading, which has no
+  // reading before it to tell a rate by. A neighbour takes 250 MiB of a
+  // 512 MiB group while the run is stopped: at 96 MiB of its 192 MiB of
+  // tally, or just after its start, a slow run of 2^17 sums (17 powers of
+  // two and 8 zeros: 2^25 subsets, its first reading after a third of
+  // them): both fit.
   if (const std::string why = no_groups(576 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  const Cgroup g(group_folder(), 512 * MiB);
-  ASSERT_TRUE(g.ok) << g.why;
-  Result r;
-  std::thread run_thread([&g, &r] { r = run_in(g, 22); });
-  pid_t pid = 0;
-  for (int k = 0; k < 20000 && g.usage() < 96 * MiB; ++k) {
-    usleep(500);
+  std::vector<std::int64_t> slow(8, 0); // each sum 2^8 times
+  std::string slow_report = "256\n";
+  for (std::int64_t sum = 0; sum < 1 << 17; ++sum) {
+    slow_report += std::to_string(sum) + ' ';
   }
-  std::ifstream(g.dir + "/cgroup.procs") >> pid;
-  const bool stopped = pid > 0 && kill(pid, SIGSTOP) == 0;
-  bool took = false;
-  {
-    const Neighbour neighbour(g, 250 * MiB, 0, 250 * MiB);
-    took = neighbour.holds();
-    if (stopped) {
-      kill(pid, SIGCONT);
+  for (int i = 0; i < 17; ++i) {
+    slow.insert(slow.end() - 8, std::int64_t{1} << i);
+  }
+  const struct {
+    const char *name;
+    std::string input, report;
+    std::uint64_t stop_at; // the group's usage; 0: once the input is read
+  } table[] = {
+      {"stopped at 96 MiB", powers_of_two(22), report_of(22, 0), 96 * MiB},
+      {"stopped before its first reading", input_of(slow), text(slow_report),
+       0},
+  };
+  char path[] = "/tmp/subset-sum-mode-input-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  close(fd);
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    ASSERT_TRUE(write_file(path, t.input));
+    const Cgroup g(group_folder(), 512 * MiB);
+    ASSERT_TRUE(g.ok) << g.why;
+    Result r;
+    Call c{""};
+    c.stdin_path = path;
+    c.in_child = [&g] { return g.join(); };
+    std::thread run_thread([&c, &r] { r = run(c); });
+    pid_t pid = 0;
+    // Read all of its input: its budget is read just after.
+    const auto read_input = [&pid, &t] {
+      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/0");
+      std::string key;
+      std::uint64_t at = 0;
+      return info >> key >> at && at == t.input.size();
+    };
+    for (int k = 0; k < 20000 && (t.stop_at == 0 ? pid == 0 || !read_input()
+                                                 : g.usage() < t.stop_at);
+         ++k) {
+      usleep(500);
+      std::ifstream(g.dir + "/cgroup.procs") >> pid;
     }
-    run_thread.join();
+    usleep(t.stop_at == 0 ? 20000 : 0);
+    const bool stopped = pid > 0 && kill(pid, SIGSTOP) == 0;
+    bool took = false;
+    {
+      const Neighbour neighbour(g, 250 * MiB, 0, 250 * MiB);
+      took = neighbour.holds();
+      if (stopped) {
+        kill(pid, SIGCONT);
+      }
+      run_thread.join();
+    }
+    ASSERT_TRUE(stopped) << "the run was not found in " << g.dir;
+    ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
+    expect_report(r, t.report, g);
   }
-  ASSERT_TRUE(stopped) << "the run was not found in " << g.dir;
-  ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
-  expect_report(r, report_of(22, 0), g);
+  unlink(path);
 }
 
 // Makes the memory cgroup at dir the only one that this process (with
