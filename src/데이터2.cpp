@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -102,7 +103,8 @@ const char *const usage =
     "\n"
     "A run makes 2^n map updates: the values 1 to 29 take about 9 s on a\n"
     "current PC. After \"out of memory\", give it the memory that the message\n"
-    "names after \"about\" (the most the input can need), or fewer values.\n"
+    "names after \"about\" (the most the input can need: with that much free,\n"
+    "or a cgroup that size, it finishes), or fewer values.\n"
     "\n"
     "Exit status: 0 success, 1 refused input or a failure while running,\n"
     "2 a usage error.\n"
@@ -222,8 +224,9 @@ constexpr std::uint64_t entry =
 #endif
 
 // An amount of bytes in KiB (from MiB where kib is false), MiB or GiB, to a
-// tenth; a unit is left once the amount would print as 1024.0 of it.
-std::string amount(std::uint64_t bytes, bool kib) {
+// tenth (rounded up where up is set, so that it is never less); a unit is
+// left once the amount would print as 1024.0 of it.
+std::string amount(std::uint64_t bytes, bool kib, bool up = false) {
   double v = static_cast<double>(bytes) / (kib ? 1024 : 1 << 20);
   const char *unit[] = {"KiB", "MiB", "GiB"};
   int u = kib ? 0 : 1;
@@ -232,7 +235,7 @@ std::string amount(std::uint64_t bytes, bool kib) {
   }
   std::ostringstream o;
   o.precision(1);
-  o << std::fixed << v << ' ' << unit[u];
+  o << std::fixed << (up ? std::ceil(v * 10 - 1e-6) / 10 : v) << ' ' << unit[u];
   return o.str();
 }
 
@@ -368,18 +371,19 @@ Bytes room_left() {
 // run would keep all that the others took since its start in reserve
 // again, for as long.) Once it has, or an allocation failed, nothing more
 // is allocated.
-std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
-std::uint64_t seen = 0;      // what was left at the last reading
-std::uint64_t mine = 0;      // what the run took since then
-std::uint64_t unchecked = 0; // bytes allocated since the last reading
-std::uint64_t taken = 0;     // bytes allocated in all
-std::uint64_t ceiling = 0;   // the most that the tally can take
-std::uint64_t allowed = 0;   // the budget
-double then = 0;             // the time of the last reading, in seconds
-double interval = 0;         // seconds between the two readings before; 0: none
-bool reading = false;        // reading the room allocates too
-bool out = false;            // memory has run out
-std::string stop;            // why, where the room shared with others ran out
+std::uint64_t margin = 0;      // 0: no room was read, nothing to watch
+std::uint64_t seen = 0;        // what was left at the last reading
+std::uint64_t mine = 0;        // what the run took since then
+std::uint64_t unchecked = 0;   // bytes allocated since the last reading
+std::uint64_t taken = 0;       // bytes allocated in all
+std::uint64_t bound_bytes = 0; // what the input's bound on its sums takes
+std::uint64_t ceiling = 0;     // the most that the tally can take
+std::uint64_t allowed = 0;     // the budget
+double then = 0;               // the time of the last reading, in seconds
+double interval = 0;  // seconds between the two readings before; 0: none
+bool reading = false; // reading the room allocates too
+bool out = false;     // memory has run out
+std::string stop;     // why, where the room shared with others ran out
 constexpr std::uint64_t every = std::uint64_t{2} << 20;
 
 // Whether standard output is a file in memory (tmpfs, ramfs): what is
@@ -406,8 +410,18 @@ bool ran_out(std::uint64_t next, bool writing = false) {
     const double part = interval > 0 ? std::min(1.0, interval / took) : 0;
     const auto theirs =
         static_cast<double>(less(less(seen, *now), mine)) * 2 * part;
-    short_of_room = static_cast<double>(less(*now, margin + next)) < theirs ||
-                    *now < margin + next;
+    // Of a tally whose bound fits in the budget, the bytes past that bound
+    // and its pool's (the end of its last chunk) are never touched: no
+    // reading keeps room for them, so that where the budget holds the
+    // bound the tally finishes. The margin is for what the run's growth
+    // costs the kernel: an output that is not kept in memory takes none.
+    const std::uint64_t keep =
+        (writing && !in_memory ? 0 : margin) +
+        std::min(next, bound_bytes <= allowed
+                           ? less(bound_bytes + bound_bytes / 256, taken)
+                           : next);
+    short_of_room =
+        static_cast<double>(less(*now, keep)) < theirs || *now < keep;
     if (short_of_room &&
         (writing || taken + next <= allowed)) { // not the budget
       try {
@@ -597,6 +611,7 @@ void find_groups() {
 // too. Returns the budget, or none where none could be read or set, or
 // where the process's address space is the tighter limit.
 Bytes limit_memory(std::uint64_t tally) {
+  bound_bytes = tally;
   const long page = sysconf(_SC_PAGESIZE);
   const Bytes pages = number_in("/proc/self/statm");
   rlimit r{};
@@ -643,6 +658,17 @@ Bytes limit_memory(std::uint64_t tally) {
   return budget;
 }
 
+// What a run whose input's bound takes bound_bytes of tally needs: with
+// that much memory available, or a cgroup of that size to itself, the
+// tally finishes. Its budget, which must hold the bound, is the room at
+// its start less the margin of a 128th and 1 MiB, and the run holds some
+// of the room by then (its first pages and the kernel's structures for
+// it: 0.52 to 0.76 MiB measured, 1 MiB counted).
+std::uint64_t room_needed(std::uint64_t bound_bytes) {
+  return (bound_bytes + (std::uint64_t{1} << 20)) * 128 / 127 +
+         (std::uint64_t{1} << 20);
+}
+
 } // namespace
 
 // Every allocation goes through take(), the pool's chunks (plain or
@@ -668,6 +694,7 @@ namespace {
 // overcommit, and WebAssembly's memory grows up to its build's maximum (at
 // most 4 GiB), where allocation fails.
 Bytes limit_memory(std::uint64_t) { return std::nullopt; }
+std::uint64_t room_needed(std::uint64_t tally) { return tally; }
 bool room_to_write() { return true; }
 const std::string stop; // the room shared with others is not watched
 #endif
@@ -798,7 +825,7 @@ int main(int argc, char **argv) {
   const std::uint64_t bound = std::min((std::uint64_t{1} << n) - 1, span) + 1;
   const std::string most = "; the input can give up to " +
                            std::to_string(bound) + " distinct sums, about " +
-                           amount(bound * entry, true);
+                           amount(room_needed(bound * entry), true, true);
   const Bytes left = limit_memory(bound * entry);
   const std::string budget =
       left ? " (" + amount(*left, false) + " available)" : "";

@@ -734,8 +734,11 @@ std::pair<std::uint64_t, std::uint64_t> sums_and_budget(const Result &r) {
               static_cast<double>(m[3] == "GiB" ? MiB << 10 : MiB))};
 }
 
+// Whether the program is built for Linux, whose budget keeps a margin.
+const bool on_linux = !target.windows && !target.wasm;
+
 // The input's bound on the distinct sums that an out-of-memory message
-// names, and the bytes of a tally entry that its size gives (32, 48 or 64);
+// names, and the bytes of a tally entry that its figure gives (32, 48 or 64);
 // zeros where it names none.
 std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   std::smatch m;
@@ -746,7 +749,12 @@ std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   }
   const double unit = m[3] == "K" ? 1 << 10 : m[3] == "M" ? 1 << 20 : 1 << 30;
   const std::uint64_t bound = std::stoull(m[1]);
-  const double entry = std::stod(m[2]) * unit / static_cast<double>(bound);
+  // The figure is what a run needs for them: their bytes and 1 MiB, with a
+  // margin of a 128th of all, and 1 MiB that the run holds at its start.
+  const double tally = on_linux
+                           ? (std::stod(m[2]) * unit - MiB) * 127 / 128 - MiB
+                           : std::stod(m[2]) * unit;
+  const double entry = tally / static_cast<double>(bound);
   return {bound, static_cast<std::uint64_t>(entry / 16 + 0.5) * 16};
 }
 
@@ -859,38 +867,38 @@ TEST(Program, OutOfMemoryIsReported) {
     const char *name;
     std::string input;
     std::uint64_t limit, bound;
-    const char *about[3]; // the bound's bytes at 32, 48 and 64 bytes a sum
+    const char *about[3]; // what it needs at 32, 48 and 64 bytes a sum
     std::vector<std::string> args;
   } table[] = {
       {"2^22 sums in 64 MiB",
        powers_of_two(22),
        64 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
        {}},
       {"2^22 sums in 128 MiB",
        powers_of_two(22),
        128 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
        {}},
       {"a span of 2^21 sums",
        input_of(around_zero),
        64 * MiB,
        1 << 21,
-       {"64.0 MiB", "96.0 MiB", "128.0 MiB"},
+       {"66.6 MiB", "98.8 MiB", "131.1 MiB"},
        {}},
       {"2^22 sums of 3 * 2^i, a span of 12582910",
        input_of(threes),
        64 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
        {}},
       {"the whole tally of 2^22 sums in 64 MiB",
        powers_of_two(22),
        64 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
        {"--tally"}},
   };
   for (const auto &t : table) {
@@ -1223,7 +1231,7 @@ TEST(Program, MemoryBudget) {
                                    " \\(0\\.[0-9] MiB available\\)",
                                    14});
   if (r.status != -1) {
-    expect_about(r, "512.0 KiB", "768.0 KiB", "1.0 MiB");
+    expect_about(r, "2.6 MiB", "2.8 MiB", "3.1 MiB");
   }
 }
 
@@ -1953,6 +1961,34 @@ TEST(Cgroup, TalliesThatFitFinish) {
       continue;
     }
     expect_report(r, report_of(t.k, t.v), g);
+  }
+}
+
+TEST(Cgroup, WhatTheMessageAdvisesIsEnough) {
+  // After "out of memory", the figure after "about" is what a run needs:
+  // alone in a group of that size it finishes, and in one a hundredth
+  // smaller it ends with the message. 2^22 sums.
+  if (const std::string why = no_groups(320 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup probe(group_folder(), 64 * MiB);
+  ASSERT_TRUE(probe.ok) << probe.why;
+  const Result first = run_in(probe, 22);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(first.err, m, std::regex(", about ([0-9.]+) MiB\n$")))
+      << first.err;
+  const auto figure = static_cast<std::uint64_t>(std::stod(m[1]) * MiB);
+  for (const bool enough : {true, false}) {
+    SCOPED_TRACE(enough ? m[1].str() + " MiB" : "a hundredth less");
+    const Cgroup g(group_folder(), enough ? figure : figure / 100 * 99);
+    ASSERT_TRUE(g.ok) << g.why;
+    const Result r = run_in(g, 22);
+    if (enough) {
+      expect_report(r, report_of(22, 0), g);
+    } else {
+      expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    }
   }
 }
 
