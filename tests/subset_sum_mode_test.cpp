@@ -2302,8 +2302,11 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
         r.err.rfind("subset-sum-mode: out of memory after ", 0) == 0 &&
         r.err.find(" writing ") == std::string::npos) {
       // Entries of 64 bytes (the standard allocator's): the tally alone
-      // outgrows the group.
+      // outgrows the group. Entries of 48 or 32 bytes fit.
       expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+      EXPECT_EQ(bound_and_entry(r),
+                (std::pair<std::uint64_t, std::uint64_t>{1 << 21, 64}));
+      expect_about(r, "", "", "131.1 MiB");
     } else if (t.k == 21) {
       const std::int64_t done = sums_written(
           r, 1 << 21, t.through_cat ? shared_room : kept_in_memory);
