@@ -658,14 +658,14 @@ Bytes limit_memory(std::uint64_t tally) {
   return budget;
 }
 
-// What a run whose input's bound takes bound_bytes of tally needs: with
-// that much memory available, or a cgroup of that size to itself, the
-// tally finishes. Its budget, which must hold the bound, is the room at
-// its start less the margin of a 128th and 1 MiB, and the run holds some
-// of the room by then (its first pages and the kernel's structures for
-// it: 0.52 to 0.76 MiB measured, 1 MiB counted).
-std::uint64_t room_needed(std::uint64_t bound_bytes) {
-  return (bound_bytes + (std::uint64_t{1} << 20)) * 128 / 127 +
+// What a run whose input's bound takes tally bytes needs: with that much
+// memory available, or a cgroup of that size to itself, the tally
+// finishes. Its budget, which must hold the bound, is the room at its
+// start less the margin of a 128th and 1 MiB, and the run holds some of
+// the room by then (its first pages and the kernel's structures for it:
+// 0.52 to 0.76 MiB measured, 1 MiB counted).
+std::uint64_t room_needed(std::uint64_t tally) {
+  return (tally + (std::uint64_t{1} << 20)) * 128 / 127 +
          (std::uint64_t{1} << 20);
 }
 
