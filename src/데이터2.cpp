@@ -311,7 +311,9 @@ Bytes cgroup_room(const std::string &root, std::string path,
       tighter(number_at(stat, inherited));
     }
     if (max) {
-      stat = stat.empty() ? text_of(dir + "memory.stat") : stat;
+      if (stat.empty()) {
+        stat = text_of(dir + "memory.stat");
+      }
       const std::uint64_t used = less(less(number_in(dir + in_use).value_or(0),
                                            number_at(stat, active).value_or(0)),
                                       number_at(stat, inactive).value_or(0));
