@@ -665,10 +665,12 @@ Bytes limit_memory(std::uint64_t tally) {
 // finishes. Its budget, which must hold the bound, is the room at its
 // start less the margin of a 128th and 1 MiB, and the run holds some of
 // the room by then (its first pages and the kernel's structures for it:
-// 0.52 to 0.76 MiB measured, 1 MiB counted).
+// 0.52 to 0.76 MiB measured); 2 MiB are counted for that, so that while it
+// writes its output the room it has left is not within what the kernel's
+// counts of a group's memory waver by.
 std::uint64_t room_needed(std::uint64_t tally) {
   return (tally + (std::uint64_t{1} << 20)) * 128 / 127 +
-         (std::uint64_t{1} << 20);
+         (std::uint64_t{2} << 20);
 }
 
 } // namespace

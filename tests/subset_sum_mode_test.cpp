@@ -750,10 +750,10 @@ std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   const double unit = m[3] == "K" ? 1 << 10 : m[3] == "M" ? 1 << 20 : 1 << 30;
   const std::uint64_t bound = std::stoull(m[1]);
   // The figure is what a run needs for them: their bytes and 1 MiB, with a
-  // margin of a 128th of all, and 1 MiB that the run holds at its start.
-  const double tally = on_linux
-                           ? (std::stod(m[2]) * unit - MiB) * 127 / 128 - MiB
-                           : std::stod(m[2]) * unit;
+  // margin of a 128th of all, and 2 MiB for what the run holds besides.
+  const double tally =
+      on_linux ? (std::stod(m[2]) * unit - 2 * MiB) * 127 / 128 - MiB
+               : std::stod(m[2]) * unit;
   const double entry = tally / static_cast<double>(bound);
   return {bound, static_cast<std::uint64_t>(entry / 16 + 0.5) * 16};
 }
@@ -874,31 +874,31 @@ TEST(Program, OutOfMemoryIsReported) {
        powers_of_two(22),
        64 * MiB,
        1 << 22,
-       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {}},
       {"2^22 sums in 128 MiB",
        powers_of_two(22),
        128 * MiB,
        1 << 22,
-       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {}},
       {"a span of 2^21 sums",
        input_of(around_zero),
        64 * MiB,
        1 << 21,
-       {"66.6 MiB", "98.8 MiB", "131.1 MiB"},
+       {"67.6 MiB", "99.8 MiB", "132.1 MiB"},
        {}},
       {"2^22 sums of 3 * 2^i, a span of 12582910",
        input_of(threes),
        64 * MiB,
        1 << 22,
-       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {}},
       {"the whole tally of 2^22 sums in 64 MiB",
        powers_of_two(22),
        64 * MiB,
        1 << 22,
-       {"131.1 MiB", "195.6 MiB", "260.1 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {"--tally"}},
   };
   for (const auto &t : table) {
@@ -1231,7 +1231,7 @@ TEST(Program, MemoryBudget) {
                                    " \\(0\\.[0-9] MiB available\\)",
                                    14});
   if (r.status != -1) {
-    expect_about(r, "2.6 MiB", "2.8 MiB", "3.1 MiB");
+    expect_about(r, "3.6 MiB", "3.8 MiB", "4.1 MiB");
   }
 }
 
@@ -2306,7 +2306,7 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
       expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
       EXPECT_EQ(bound_and_entry(r),
                 (std::pair<std::uint64_t, std::uint64_t>{1 << 21, 64}));
-      expect_about(r, "", "", "131.1 MiB");
+      expect_about(r, "", "", "132.1 MiB");
     } else if (t.k == 21) {
       const std::int64_t done = sums_written(
           r, 1 << 21, t.through_cat ? shared_room : kept_in_memory);
