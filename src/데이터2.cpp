@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,10 +65,32 @@ std::int64_t n;     // how many values there are
 #if defined(__cpp_lib_memory_resource) && defined(__linux__)
 // On Linux the tally's nodes are cut from pieces of memory of the run's own,
 // of at most 2 MiB, mapped one after another: nodes are never freed, so a
-// pointer is bumped, with no header, bitset or record of pieces; a run gets
-// within a piece of its budget. Only the pieces are refused by the budget
+// pointer is bumped, with no header per node and no bitset; the pieces are
+// linked through their first 16 bytes. A run gets within a piece of its
+// budget. Only the pieces are refused by the budget
 // (piece(), below), so nothing else runs out first.
 class Pieces final : public std::pmr::memory_resource {
+public:
+  Pieces() = default;
+  Pieces(const Pieces &) = delete;
+  Pieces &operator=(const Pieces &) = delete;
+  // Hands the pieces back, as a resource does when it goes; a run ends
+  // without it (end(), below).
+  ~Pieces() override {
+    for (Header *h = last_; h != nullptr;) {
+      Header *const before = h->before;
+      munmap(h, h->size);
+      h = before;
+    }
+  }
+
+private:
+  // Each piece begins with a link to the one before it.
+  struct alignas(16) Header {
+    Header *before;
+    std::size_t size;
+  };
+  Header *last_ = nullptr;
   char *next_ = nullptr, *end_ = nullptr;
   void *do_allocate(std::size_t bytes, std::size_t align) override {
     bytes = (bytes + 15) & ~std::size_t{15}; // keeps next_ 16-byte aligned
@@ -144,7 +167,8 @@ const char *const usage =
     "\n"
     "A run makes 2^n map updates: the values 1 to 29 take about 9 s on a\n"
     "current PC. After \"out of memory\", give it the memory that the message\n"
-    "names after \"about\" (the most the input can need), or fewer values.\n"
+    "names after \"about\" (the most the input can need: with that much free,\n"
+    "or a cgroup that size, it finishes), or fewer values.\n"
     "\n"
     "Exit status: 0 success, 1 refused input or a failure while running,\n"
     "2 a usage error.\n"
@@ -419,8 +443,9 @@ constexpr std::uint64_t entry =
 #endif
 
 // An amount of bytes in KiB (from MiB where kib is false), MiB or GiB, to a
-// tenth; a unit is left once the amount would print as 1024.0 of it.
-std::string amount(std::uint64_t bytes, bool kib) {
+// tenth (rounded up where up is set, so that it is never less); a unit is
+// left once the amount would print as 1024.0 of it.
+std::string amount(std::uint64_t bytes, bool kib, bool up = false) {
   double v = static_cast<double>(bytes) / (kib ? 1024 : 1 << 20);
   const char *unit[] = {"KiB", "MiB", "GiB"};
   int u = kib ? 0 : 1;
@@ -429,7 +454,7 @@ std::string amount(std::uint64_t bytes, bool kib) {
   }
   std::ostringstream o;
   o.precision(1);
-  o << std::fixed << v << ' ' << unit[u];
+  o << std::fixed << (up ? std::ceil(v * 10 - 1e-6) / 10 : v) << ' ' << unit[u];
   return o.str();
 }
 
@@ -439,20 +464,24 @@ std::uint64_t less(std::uint64_t a, std::uint64_t b) {
   return a - std::min(a, b);
 }
 
-// The number that begins a file, or that follows key and a space at the
-// start of one of its lines if a key is given; none where there is no such
-// number. The file is read whole and searched: it is read again while the
-// tally grows.
-Bytes number_in(const std::string &path, const char *key = nullptr) {
+// A file's text, read whole (it is read again while the tally grows);
+// empty where it cannot be read.
+std::string text_of(const std::string &path) {
   std::ifstream in(path);
   std::string text;
   std::getline(in, text, '\0');
-  text.insert(0, 1, '\n');
-  std::size_t at = 1;
+  return text;
+}
+
+// The number that begins a text, or that follows key and a space at the
+// start of one of its lines if a key is given; none where there is no such
+// number.
+Bytes number_at(const std::string &text, const char *key = nullptr) {
+  std::size_t at = 0;
   if (key != nullptr) {
-    const std::string line = "\n" + std::string(key) + " ";
-    at = text.find(line);
-    at = at == text.npos ? at : at + line.size();
+    const std::string line = std::string(key) + " ";
+    at = text.compare(0, line.size(), line) == 0 ? 0 : text.find("\n" + line);
+    at = at == text.npos ? at : at + line.size() + (text[at] == '\n');
   }
   at = text.find_first_not_of(" \t", at);
   std::uint64_t v = 0;
@@ -464,29 +493,49 @@ Bytes number_in(const std::string &path, const char *key = nullptr) {
              : std::nullopt;
 }
 
+Bytes number_in(const std::string &path, const char *key = nullptr) {
+  return number_at(text_of(path), key);
+}
+
 // The least room that a memory cgroup at path, or any group above it below
 // the controller's mount at root, leaves: the tightest of its limits less
 // what is in use, not counting the file cache (the active and inactive keys
 // of memory.stat), which the kernel reclaims before it runs out. None where
-// no group has a limit.
+// no group has a limit (a cgroup v1 group without one reads as 2^63 bytes
+// less a page: none too). Where the group's folder is the mount's root (a
+// cgroup namespace with the hierarchy mounted afresh, or a bind mount of
+// the group alone), the groups above it are out of sight, yet bind: cgroup
+// v1 names the tightest limit of the group and of all above it in
+// memory.stat (its key inherited), and the group's usage counts everything
+// below it. Cgroup v2 has no such key.
 Bytes cgroup_room(const std::string &root, std::string path,
                   std::initializer_list<const char *> limits,
-                  const char *in_use, const char *active,
-                  const char *inactive) {
+                  const char *in_use, const char *active, const char *inactive,
+                  const char *inherited = nullptr) {
   Bytes room;
-  for (;;) {
+  for (bool own = true;; own = false) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
     Bytes max;
-    for (const char *limit : limits) {
-      if (const Bytes b = number_in(dir + limit)) { // none also for "max"
+    const auto tighter = [&max](Bytes b) { // none also for "max"
+      if (b && *b < std::uint64_t{1} << 62) {
         max = std::min(max.value_or(*b), *b);
       }
+    };
+    for (const char *limit : limits) {
+      tighter(number_in(dir + limit));
+    }
+    std::string stat;
+    if (own && inherited != nullptr) {
+      stat = text_of(dir + "memory.stat");
+      tighter(number_at(stat, inherited));
     }
     if (max) {
-      const std::string stat = dir + "memory.stat";
+      if (stat.empty()) {
+        stat = text_of(dir + "memory.stat");
+      }
       const std::uint64_t used = less(less(number_in(dir + in_use).value_or(0),
-                                           number_in(stat, active).value_or(0)),
-                                      number_in(stat, inactive).value_or(0));
+                                           number_at(stat, active).value_or(0)),
+                                      number_at(stat, inactive).value_or(0));
       room = std::min(room.value_or(*max), less(*max, used));
     }
     if (path == "/") {
@@ -523,34 +572,46 @@ Bytes room_left() {
   if (!v1.mount.empty()) {
     least(cgroup_room(v1.mount, v1.path, {"memory.limit_in_bytes"},
                       "memory.usage_in_bytes", "total_active_file",
-                      "total_inactive_file"));
+                      "total_inactive_file", "hierarchical_memory_limit"));
   }
   return room;
 }
 
-// While the tally grows (and while a report is written to a file that is
-// kept in memory), what is left is read again every few MiB, so that runs
-// that share a group or the machine each stop when their common room is
-// used up. What the others took since the last reading is a rate: the run
-// stops once what is left falls below the margin, the bytes it takes
-// before its next reading, and twice what the others would take at that
-// rate over as long as its last reading took. (A neighbour that takes much
-// at once, while the run waits, is no rate: the time since the reading
-// before is long.) Once it has, or an allocation failed, nothing more is
-// allocated for the tally.
-std::uint64_t margin = 0;    // 0: no room was read, nothing to watch
-std::uint64_t seen = 0;      // what was left at the last reading
-std::uint64_t mine = 0;      // what the run took since then
-std::uint64_t unchecked = 0; // bytes allocated since the last reading
-std::uint64_t taken = 0;     // bytes allocated in all
-std::uint64_t ceiling = 0;   // the most that the tally can take
-std::uint64_t allowed = 0;   // the budget
-double then = 0;             // the time of the last reading, in seconds
-double interval = 0;         // seconds between the two readings before; 0: none
-bool reading = false;        // reading the room allocates too
-bool out = false;            // memory has run out
-std::string stop;            // why, where the room shared with others ran out
+// While the tally grows, what is left is read again every few MiB, and
+// while the output is written, every few hundredths of a second (and every
+// few MiB written to a file kept in memory), so that runs that share a
+// group or the machine each stop when their common room is used up, and a
+// run that holds its tally while its output goes to a slow reader leaves
+// the room to a neighbour that grows meanwhile. What the others took since
+// the last reading is a rate: the run stops once what is left falls below
+// the margin, the bytes it takes before its next reading, and twice what
+// the others would take at that rate over as long as its last reading
+// took. (A neighbour that takes much at once, while the run waits, is no
+// rate: the time since the reading before is long. Nor is what the others
+// took before the first reading, which has no reading before it: a slow
+// run would keep all that the others took since its start in reserve
+// again, for as long.) Once it has, or an allocation failed, nothing more
+// is allocated for the tally.
+std::uint64_t margin = 0;      // 0: no room was read, nothing to watch
+std::uint64_t seen = 0;        // what was left at the last reading
+std::uint64_t mine = 0;        // what the run took since then
+std::uint64_t unchecked = 0;   // bytes allocated since the last reading
+std::uint64_t taken = 0;       // bytes allocated in all
+std::uint64_t bound_bytes = 0; // what the input's bound on its sums takes
+std::uint64_t ceiling = 0;     // the most that the tally can take
+std::uint64_t allowed = 0;     // the budget
+double then = 0;               // the time of the last reading, in seconds
+double interval = 0;  // seconds between the two readings before; 0: none
+bool reading = false; // reading the room allocates too
+bool out = false;     // memory has run out
+std::string stop;     // why, where the room shared with others ran out
 constexpr std::uint64_t every = std::uint64_t{2} << 20;
+
+// Whether standard output is a file in memory (tmpfs, ramfs): what is
+// written there is charged to the run's group like the tally, and cannot
+// be reclaimed. Its offset when last read.
+bool in_memory = false;
+std::uint64_t written = 0;
 
 // A steady clock's time, in seconds.
 double seconds() {
@@ -559,22 +620,38 @@ double seconds() {
       .count();
 }
 
-// Reads what is left; true where it is too little for the next bytes.
-bool ran_out(std::uint64_t next) {
+// Reads what is left; true where it is too little for the next bytes (to
+// be written, where writing). Where the room ran out, stop says so.
+bool ran_out(std::uint64_t next, bool writing = false) {
   reading = true;
   bool short_of_room = false;
   const double at = seconds();
   if (const Bytes now = room_left()) {
     const double took = at - then;
-    const double part = took > interval && interval > 0 ? interval / took : 1;
+    const double part = interval > 0 ? std::min(1.0, interval / took) : 0;
     const auto theirs =
         static_cast<double>(less(less(seen, *now), mine)) * 2 * part;
-    short_of_room = static_cast<double>(less(*now, margin + next)) < theirs ||
-                    *now < margin + next;
-    if (short_of_room && taken + next <= allowed) { // not the budget
+    // Of a tally whose bound fits in the budget, the bytes past that bound
+    // (its nodes' headers, where the standard allocator serves them) are
+    // never touched: no reading keeps room for them, so that where the
+    // budget holds the bound the tally finishes. The margin is for what the
+    // run's growth costs the kernel: an output that is not kept in memory takes
+    // none.
+    const std::uint64_t keep =
+        (writing && !in_memory ? 0 : margin) +
+        std::min(next, bound_bytes <= allowed
+                           ? less(bound_bytes + bound_bytes / 256, taken)
+                           : next);
+    short_of_room =
+        static_cast<double>(less(*now, keep)) < theirs || *now < keep;
+    if (short_of_room &&
+        (writing || taken + next <= allowed)) { // not the budget
       try {
-        stop = " (the room shared with other processes ran out, " +
-               amount(*now, false) + " left)";
+        stop =
+            writing && in_memory
+                ? " to a file kept in memory (" + amount(*now, false) + " left)"
+                : " (the room shared with other processes ran out, " +
+                      amount(*now, false) + " left)";
       } catch (const std::bad_alloc &) { // the run's own budget is spent
       }
     }
@@ -597,8 +674,7 @@ constexpr bool nodes_from_new = true;
 // growth and the stack's. A limit the run sets is raised by it; of a
 // tighter one already set, a quarter of its room at most is kept.
 constexpr std::uint64_t reserve = nodes_from_new ? 0 : std::uint64_t{1} << 20;
-std::uint64_t spare = ~std::uint64_t{0};       // what pieces may still take
-std::uint64_t tally_bytes = ~std::uint64_t{0}; // the most the tally can take
+std::uint64_t spare = ~std::uint64_t{0}; // what pieces may still take
 
 // Counts size bytes against the room, reading it again every few MiB: once
 // it ran out, out is set.
@@ -633,36 +709,27 @@ void *take(std::size_t size, std::size_t align) {
   return p;
 }
 
-// Whether standard output is a file in memory (tmpfs, ramfs): what is
-// written there is charged to the run's group like the tally, and cannot
-// be reclaimed. Its offset when last read.
-bool in_memory = false;
-std::uint64_t written = 0;
+// Whether there is room to write more, looked at every 1024 lines (a line
+// is at most 41 bytes): the room is read as while the tally grew once
+// 0.05 s have passed since the last reading (a reading takes about 0.1
+// ms), or once the bytes written to a file in memory, counted against the
+// room as the tally's are, reach a reading's share.
+bool room_still() {
+  if (const off_t at = in_memory ? lseek(1, 0, SEEK_CUR) : -1; at >= 0) {
+    mine += less(static_cast<std::uint64_t>(at), written);
+    unchecked += less(static_cast<std::uint64_t>(at), written);
+    written = static_cast<std::uint64_t>(at);
+  }
+  if (unchecked < every && seconds() - then < 0.05) {
+    return true;
+  }
+  unchecked = 0;
+  return !ran_out(in_memory ? every : 0, true);
+}
 
-// Whether there is room to write more; on a file in memory, every 4096
-// lines (a line is at most 41 bytes) the bytes written are counted against
-// the room as the tally's are. Where it ran out, the write fails, with
-// ENOMEM.
 bool room_to_write() {
-  static std::uint64_t lines = 0;
-  if (!in_memory || margin == 0 || ++lines % 4096 != 0) {
-    return true;
-  }
-  const off_t at = lseek(1, 0, SEEK_CUR);
-  if (at < 0) {
-    return true;
-  }
-  mine += less(static_cast<std::uint64_t>(at), written);
-  unchecked += less(static_cast<std::uint64_t>(at), written);
-  written = static_cast<std::uint64_t>(at);
-  if (unchecked >= every) {
-    unchecked = 0;
-    if (ran_out(every)) {
-      errno = ENOMEM;
-      return false;
-    }
-  }
-  return true;
+  static unsigned lines = 0;
+  return (++lines & 1023) != 0 || margin == 0 || room_still();
 }
 
 // The folder of this process's group at own (its path in /proc/self/cgroup)
@@ -787,7 +854,7 @@ void find_groups() {
 // could be read or set, or where the process's address space is the
 // tighter limit. Sets what the pieces may take (spare).
 Bytes limit_memory(std::uint64_t tally) {
-  tally_bytes = tally;
+  bound_bytes = tally;
   const long page = sysconf(_SC_PAGESIZE);
   const Bytes pages = number_in("/proc/self/statm");
   rlimit r{};
@@ -890,6 +957,19 @@ void *map_piece(std::uint64_t size) {
   return p;
 }
 
+// What a run whose input's bound takes tally bytes needs: with that much
+// memory available, or a cgroup of that size to itself, the tally
+// finishes. Its budget, which must hold the bound, is the room at its
+// start less the margin of a 128th and 1 MiB, and the run holds some of
+// the room by then (its first pages and the kernel's structures for it:
+// 0.52 to 0.76 MiB measured); 2 MiB are counted for that, so that while it
+// writes its output the room it has left is not within what the kernel's
+// counts of a group's memory waver by.
+std::uint64_t room_needed(std::uint64_t tally) {
+  return (tally + (std::uint64_t{1} << 20)) * 128 / 127 +
+         (std::uint64_t{2} << 20);
+}
+
 } // namespace
 
 // Every allocation but the pieces goes through take(), the plain map's
@@ -915,12 +995,13 @@ void operator delete(void *p, std::size_t, std::align_val_t) noexcept {
 // as take() counts, and refused short of the address-space limit, so that
 // the reserve below it stays.
 void Pieces::piece(std::size_t bytes, std::size_t align) {
-  static std::uint64_t pieces = 0; // bytes of pieces taken
+  static std::uint64_t pieces = 0; // bytes of pieces taken, for nodes
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   const std::uint64_t most = std::uint64_t{2} << 20;
-  std::uint64_t size =
-      std::max<std::uint64_t>(std::min(most, less(tally_bytes, pieces)),
-                              bytes + (align > 16 ? align : 0));
+  constexpr std::uint64_t header = sizeof(Header);
+  std::uint64_t size = std::max<std::uint64_t>(
+      std::min(most, less(bound_bytes, pieces) + header),
+      header + bytes + (align > 16 ? align : 0));
   size = (size + page - 1) / page * page;
   check(size);
   void *p = MAP_FAILED;
@@ -937,11 +1018,12 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
     static_cast<volatile char *>(p)[at] = 0;
   }
   spare -= size;
-  pieces += size;
+  pieces += size - header;
   mine += size;
   taken += size;
-  next_ = static_cast<char *>(p);
-  end_ = next_ + size;
+  last_ = new (p) Header{last_, size};
+  next_ = static_cast<char *>(p) + header;
+  end_ = static_cast<char *>(p) + size;
 }
 #endif
 
@@ -951,6 +1033,7 @@ namespace {
 // overcommit, and WebAssembly's memory grows up to its build's maximum (at
 // most 4 GiB), where allocation fails.
 Bytes limit_memory(std::uint64_t) { return std::nullopt; }
+std::uint64_t room_needed(std::uint64_t tally) { return tally; }
 bool room_to_write() { return true; }
 bool room_to_start() { return true; }
 const std::string stop; // the room shared with others is not watched
@@ -958,12 +1041,7 @@ const std::string stop; // the room shared with others is not watched
 
 // Whether standard output takes more: no write failed, and there is room
 // for it.
-bool writable() {
-  if (std::cout && !room_to_write()) {
-    std::cout.setstate(std::ios::badbit);
-  }
-  return static_cast<bool>(std::cout);
-}
+bool writable() { return std::cout && room_to_write(); }
 
 // Flushes standard output and reports whether everything written reached
 // it, with the reason that the first failed write left in errno (which the
@@ -1112,7 +1190,7 @@ int main(int argc, char **argv) {
   const std::uint64_t bound = std::min((std::uint64_t{1} << n) - 1, span) + 1;
   const std::string most = "; the input can give up to " +
                            std::to_string(bound) + " distinct sums, about " +
-                           amount(bound * entry, true);
+                           amount(room_needed(bound * entry), true, true);
   const Bytes left = limit_memory(bound * entry);
   const std::string budget =
       left ? " (" + amount(*left, false) + " available)" : "";
@@ -1124,23 +1202,33 @@ int main(int argc, char **argv) {
   }
 
   errno = 0;
-  if (tally) { // every sum with its count, a line each
-    for (auto e = M.begin(); e != M.end() && writable(); ++e) {
+  // Every sum with its count, a line each; or the largest count, then the
+  // sums that reach it. How many sums the output holds, and were written.
+  std::uint64_t sums = M.size(), done = 0;
+  auto e = M.begin();
+  if (tally) {
+    for (; e != M.end() && writable(); ++e, ++done) {
       put(e->first, " ");
       put(e->second, "\n");
     }
-    end(finish());
-  }
-  // M holds at least the empty subset's sum, so it is never empty.
-  const std::int64_t best =
-      std::max_element(M.begin(), M.end(), [](const auto &a, const auto &b) {
-        return a.second < b.second;
-      })->second;
-  put(best, "\n");
-  for (auto e = M.begin(); e != M.end() && writable(); ++e) { // to a failure
-    if (e->second == best) {
-      put(e->first, " ");
+  } else {
+    std::int64_t best = 0;
+    for (const auto &s : M) {
+      sums = s.second > best ? 0 : sums;
+      best = std::max(best, s.second);
+      sums += s.second == best;
     }
+    put(best, "\n");
+    for (; e != M.end() && writable(); ++e) {
+      if (e->second == best) {
+        put(e->first, " ");
+        ++done;
+      }
+    }
+  }
+  if (e != M.end() && std::cout && std::cout.flush()) { // the room ran out
+    end(fail("out of memory after writing ", done, " of ", sums, " sums",
+             stop));
   }
   end(finish());
 }

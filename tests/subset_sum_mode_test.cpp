@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/personality.h>
 #include <sys/ptrace.h>
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -89,6 +91,8 @@ struct Call {
   rlim_t address_space = 0;          // RLIMIT_AS, at most the hard; 0: as is
   std::function<bool()> in_child;    // run in the child before the program
   std::string copy;                  // run this copy of the program instead
+  int read_pause_ms = 0;             // a slow reader: a pause after each read
+  std::function<void()> at_output;   // called when the first output comes
 };
 
 struct Result {
@@ -212,7 +216,13 @@ Result run(const Call &c) {
       char buf[65536];
       const ssize_t got = read(p[k].fd, buf, sizeof buf);
       if (got > 0) {
+        if (k == 0 && r.out.empty() && c.at_output) {
+          c.at_output();
+        }
         (k == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(got));
+        if (k == 0 && c.read_pause_ms > 0) {
+          usleep(static_cast<useconds_t>(c.read_pause_ms) * 1000);
+        }
       } else {
         close(p[k].fd);
         (k == 0 ? out[0] : err[0]) = -1;
@@ -822,8 +832,11 @@ std::pair<std::uint64_t, std::uint64_t> sums_and_budget(const Result &r) {
               static_cast<double>(m[3] == "GiB" ? MiB << 10 : MiB))};
 }
 
+// Whether the program is built for Linux, whose budget keeps a margin.
+const bool on_linux = !target.windows && !target.wasm;
+
 // The input's bound on the distinct sums that an out-of-memory message
-// names, and the bytes of a tally entry that its size gives (32, 48 or 64);
+// names, and the bytes of a tally entry that its figure gives (32, 48 or 64);
 // zeros where it names none.
 std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   std::smatch m;
@@ -834,7 +847,12 @@ std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   }
   const double unit = m[3] == "K" ? 1 << 10 : m[3] == "M" ? 1 << 20 : 1 << 30;
   const std::uint64_t bound = std::stoull(m[1]);
-  const double entry = std::stod(m[2]) * unit / static_cast<double>(bound);
+  // The figure is what a run needs for them: their bytes and 1 MiB, with a
+  // margin of a 128th of all, and 2 MiB for what the run holds besides.
+  const double tally =
+      on_linux ? (std::stod(m[2]) * unit - 2 * MiB) * 127 / 128 - MiB
+               : std::stod(m[2]) * unit;
+  const double entry = tally / static_cast<double>(bound);
   return {bound, static_cast<std::uint64_t>(entry / 16 + 0.5) * 16};
 }
 
@@ -1018,38 +1036,38 @@ TEST(Program, OutOfMemoryIsReported) {
     const char *name;
     std::string input;
     std::uint64_t limit, bound;
-    const char *about[3]; // the bound's bytes at 32, 48 and 64 bytes a sum
+    const char *about[3]; // what it needs at 32, 48 and 64 bytes a sum
     std::vector<std::string> args;
   } table[] = {
       {"2^22 sums in 64 MiB",
        powers_of_two(22),
        64 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {}},
       {"2^22 sums in 128 MiB",
        powers_of_two(22),
        128 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {}},
       {"a span of 2^21 sums",
        input_of(around_zero),
        64 * MiB,
        1 << 21,
-       {"64.0 MiB", "96.0 MiB", "128.0 MiB"},
+       {"67.6 MiB", "99.8 MiB", "132.1 MiB"},
        {}},
       {"2^22 sums of 3 * 2^i, a span of 12582910",
        input_of(threes),
        64 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {}},
       {"the whole tally of 2^22 sums in 64 MiB",
        powers_of_two(22),
        64 * MiB,
        1 << 22,
-       {"128.0 MiB", "192.0 MiB", "256.0 MiB"},
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
        {"--tally"}},
   };
   for (const auto &t : table) {
@@ -1570,7 +1588,7 @@ TEST(Program, MemoryBudget) {
                                    " \\(0\\.[0-9] MiB available\\)",
                                    14});
   if (r.status != -1) {
-    expect_about(r, "512.0 KiB", "768.0 KiB", "1.0 MiB");
+    expect_about(r, "3.6 MiB", "3.8 MiB", "4.1 MiB");
   }
 }
 
@@ -1844,12 +1862,12 @@ Ending traced(const std::string &input, const std::vector<std::string> &args,
 TEST(Program, EndsAtOnce) {
   // Once the output is written, the process ends: taking a tally of 65536
   // or 2^22 distinct sums apart would hand its memory back (munmap, brk)
-  // between the last write and the exit: the pool's chunks, unmapped. (A
+  // between the last write and the exit: the tally's pieces, unmapped. (A
   // build whose nodes come from the standard allocator would hand them to
   // malloc, which keeps them: the test cannot tell there. A coverage build
   // writes its counts there, which hands nothing back.)
   // Standard output is sought only where it is a file in memory: once at
-  // the start, and once every 4096 lines written, 17 times for the 65536
+  // the start, and once every 1024 lines written, 65 times for the 65536
   // lines of a tally.
   if (target.windows || target.wasm || *launcher != '\0' || target.bits32) {
     GTEST_SKIP() << "the system calls are traced on a native 64-bit program";
@@ -1869,7 +1887,7 @@ TEST(Program, EndsAtOnce) {
   struct statfs fs {};
   const bool shm =
       made >= 0 && fstatfs(made, &fs) == 0 && fs.f_type == 0x01021994; // tmpfs
-  const int in_memory_seeks = 1 + (1 << 16) / 4096;
+  const int in_memory_seeks = 1 + (1 << 16) / 1024;
   const struct {
     const char *name;
     std::vector<std::string> args;
@@ -2252,6 +2270,77 @@ void expect_report(const Result &r, const std::string &report,
   EXPECT_TRUE(kills == 0 || kills == ~std::uint64_t{0}) << kills << " killed";
 }
 
+// A neighbour of runs in a group: a process there that takes step bytes
+// (touching each page) every period_ms until it holds top, and, where it
+// comes back, frees all of it as long again after and starts over; it is
+// ended when it goes. holds() waits until it first holds top (false: it
+// could not join the group or take that much).
+struct Neighbour {
+  Neighbour(const Cgroup &g, std::uint64_t step, int period_ms,
+            std::uint64_t top, bool comes_back = false) {
+    int p[2];
+    if (pipe(p) != 0) {
+      return;
+    }
+    pid = fork();
+    if (pid == 0) {
+      close(p[0]);
+      const auto pause_ms = [period_ms] {
+        usleep(static_cast<useconds_t>(period_ms) * 1000);
+      };
+      char *held[4096];
+      if (!g.join() || top / step > 4096) {
+        _exit(1);
+      }
+      for (;;) {
+        std::size_t n = 0;
+        for (std::uint64_t got = 0; got < top; got += step, ++n) {
+          pause_ms();
+          held[n] =
+              static_cast<char *>(mmap(nullptr, step, PROT_READ | PROT_WRITE,
+                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+          if (held[n] == MAP_FAILED) {
+            _exit(1);
+          }
+          for (std::uint64_t at = 0; at < step; at += 4096) {
+            held[n][at] = 1;
+          }
+        }
+        if (p[1] >= 0 && write(p[1], "x", 1) == 1) {
+          close(p[1]);
+          p[1] = -1;
+        }
+        if (!comes_back) {
+          pause(); // holds it until ended
+        }
+        pause_ms();
+        while (n > 0) {
+          munmap(held[--n], step);
+        }
+      }
+    }
+    close(p[1]);
+    ready = p[0];
+  }
+  ~Neighbour() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (ready >= 0) {
+      close(ready);
+    }
+  }
+  Neighbour(const Neighbour &) = delete;
+  Neighbour &operator=(const Neighbour &) = delete;
+  bool holds() const {
+    char x = 0;
+    return pid > 0 && read(ready, &x, 1) == 1;
+  }
+  pid_t pid = -1;
+  int ready = -1;
+};
+
 TEST(Cgroup, TalliesThatFitFinish) {
   // Alone in a group, a tally finishes where it fits beside what the kernel
   // charges the run besides its address space (page tables, its first
@@ -2300,131 +2389,308 @@ TEST(Cgroup, TalliesThatFitFinish) {
   }
 }
 
+TEST(Cgroup, WhatTheMessageAdvisesIsEnough) {
+  // After "out of memory", the figure after "about" is what a run needs:
+  // alone in a group of that size it finishes, and in one a hundredth
+  // smaller it ends with the message. 2^22 sums.
+  if (const std::string why = no_groups(320 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup probe(group_folder(), 64 * MiB);
+  ASSERT_TRUE(probe.ok) << probe.why;
+  const Result first = run_in(probe, 22);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(first.err, m, std::regex(", about ([0-9.]+) MiB\n$")))
+      << first.err;
+  const auto figure = static_cast<std::uint64_t>(std::stod(m[1]) * MiB);
+  for (const bool enough : {true, false}) {
+    SCOPED_TRACE(enough ? m[1].str() + " MiB" : "a hundredth less");
+    const Cgroup g(group_folder(), enough ? figure : figure / 100 * 99);
+    ASSERT_TRUE(g.ok) << g.why;
+    const Result r = run_in(g, 22);
+    if (enough) {
+      expect_report(r, report_of(22, 0), g);
+    } else {
+      expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    }
+  }
+}
+
 TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
   // A run that waits while a neighbour in its group takes much at once sees
   // the room fall by that much between two readings; it must not keep as
-  // much again in reserve, as for runs that grow along with it. 192 MiB of
-  // tally, held at its reading past 96 MiB while a neighbour takes 250 MiB
-  // of the 512: both fit. Each reading of the room opens /proc/meminfo
-  // first: in the run's private mounts, a FIFO through which the test
-  // serves the real one, a reading at a time. So the neighbour acts at a
-  // reading, not at a time: the run is held at one reading (long beside the
-  // time between the two before), and at the next, before its groups are
-  // read, the neighbour takes its 250 MiB.
+  // much again in reserve, as for runs that grow along with it. Nor where
+  // that comes before its first reading after the start, which has no
+  // reading before it to tell a rate by. 192 MiB of tally, and a neighbour
+  // that takes 250 MiB of the 512: both fit. Each reading of the room opens
+  // /proc/meminfo first: in the run's private mounts, a FIFO through which
+  // the test serves the real one, a reading at a time. So the neighbour
+  // acts at a reading, not at a time: where the run is held at its reading
+  // past 96 MiB (long beside the time between the two before), at the next;
+  // else at the first after the start. Either way before the run's groups
+  // are read.
   if (const std::string why = no_groups(576 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
   if (const std::string why = no_views(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  char dir[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
-  const std::string fifo = std::string(dir) + "/meminfo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-  const Cgroup g(group_folder(), 512 * MiB);
-  ASSERT_TRUE(g.ok) << g.why;
-  // The neighbour, made before any thread: it joins the group and takes
-  // its 250 MiB when told, says so, and holds them until killed.
-  int go[2], ready[2];
-  ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t neighbour = fork();
-  if (neighbour == 0) {
-    char x = 0;
-    if (read(go[0], &x, 1) != 1 || !g.join()) {
-      _exit(1);
-    }
-    char *const block = static_cast<char *>(std::malloc(250 * MiB));
-    for (std::uint64_t at = 0; block != nullptr && at < 250 * MiB; at += 4096) {
-      block[at] = 1;
-    }
-    if (block == nullptr || write(ready[1], "x", 1) != 1) {
-      _exit(1);
-    }
-    pause();
-    _exit(0);
-  }
-  close(go[0]);
-  close(ready[1]); // a neighbour that failed ends the read
-  // Each reading is told by its reader's close, so that a reader that has
-  // not yet closed is never taken for the next.
-  const int closes = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(inotify_add_watch(closes, fifo.c_str(), IN_CLOSE_NOWRITE), 0)
-      << std::strerror(errno);
-  std::atomic<bool> done{false};
-  bool held = false, took = false;
-  std::string trouble; // what went wrong serving a reading, if anything
-  std::thread serve([&] {
-    using clock = std::chrono::steady_clock;
-    auto before = clock::now();
-    clock::duration interval{};
-    std::string real;
-    for (int step = 0;;) { // 0: waiting for 96 MiB, 1: held, 2: jumped
-      const int fd = open(fifo.c_str(), O_WRONLY); // a reading, or the end
-      if (fd >= 0 && done) {
-        close(fd);
-        return;
+  for (const bool hold : {true, false}) {
+    SCOPED_TRACE(hold ? "held at 96 MiB" : "at the first reading");
+    char dir[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+    const std::string fifo = std::string(dir) + "/meminfo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const Cgroup g(group_folder(), 512 * MiB);
+    ASSERT_TRUE(g.ok) << g.why;
+    // The neighbour, made before any thread: it joins the group and takes
+    // its 250 MiB when told, says so, and holds them until killed.
+    int go[2], ready[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t neighbour = fork();
+    if (neighbour == 0) {
+      char x = 0;
+      if (read(go[0], &x, 1) != 1 || !g.join()) {
+        _exit(1);
       }
-      if (fd < 0) {
-        if (done) {
+      char *const block = static_cast<char *>(std::malloc(250 * MiB));
+      for (std::uint64_t at = 0; block != nullptr && at < 250 * MiB;
+           at += 4096) {
+        block[at] = 1;
+      }
+      if (block == nullptr || write(ready[1], "x", 1) != 1) {
+        _exit(1);
+      }
+      pause();
+      _exit(0);
+    }
+    close(go[0]);
+    close(ready[1]); // a neighbour that failed ends the read
+    // Each reading is told by its reader's close, so that a reader that has
+    // not yet closed is never taken for the next.
+    const int closes = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(closes, fifo.c_str(), IN_CLOSE_NOWRITE), 0)
+        << std::strerror(errno);
+    std::atomic<bool> done{false};
+    bool held = false, took = false;
+    std::string trouble; // what went wrong serving a reading, if anything
+    std::thread serve([&] {
+      using clock = std::chrono::steady_clock;
+      auto before = clock::now();
+      clock::duration interval{};
+      std::string real;
+      // 0: waiting for 96 MiB, 1: a later reading jumps, 2: jumped.
+      for (int step = hold ? 0 : 1, readings = 0;; ++readings) {
+        const int fd = open(fifo.c_str(), O_WRONLY); // a reading, or the end
+        if (fd >= 0 && done) {
+          close(fd);
           return;
         }
-        trouble = std::string(" open: ") + std::strerror(errno);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fd < 0) {
+          if (done) {
+            return;
+          }
+          trouble = std::string(" open: ") + std::strerror(errno);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          continue;
+        }
+        const auto now = clock::now();
+        if (step == 0 && g.usage() >= 96 * MiB) {
+          // Held for a second, and at least 20 times the time between the
+          // two readings before.
+          std::this_thread::sleep_for(std::max<clock::duration>(
+              std::chrono::seconds(1), 20 * interval));
+          held = true;
+          step = 1;
+        } else if (step == 1 && readings > 0) {
+          char x = 0;
+          took = write(go[1], "x", 1) == 1 && read(ready[0], &x, 1) == 1;
+          step = 2;
+        }
+        interval = now - before;
+        before = now;
+        std::ifstream in("/proc/meminfo");
+        std::getline(in, real, '\0');
+        const bool whole = write(fd, real.data(), real.size()) ==
+                           static_cast<ssize_t>(real.size());
+        if (!whole) {
+          trouble += std::string(" write: ") + std::strerror(errno);
+        }
+        close(fd);
+        alignas(inotify_event) char events[4096];
+        if (whole && read(closes, events, sizeof events) <= 0) {
+          trouble += std::string(" inotify: ") + std::strerror(errno);
+        }
+      }
+    });
+    Call c{powers_of_two(22)};
+    c.in_child = [&g, &fifo] {
+      return g.join() && private_mounts() &&
+             mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) ==
+                 0;
+    };
+    const Result r = run(c);
+    done = true;
+    const int end = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // ends the wait
+    serve.join();
+    close(end);
+    close(closes);
+    kill(neighbour, SIGKILL);
+    waitpid(neighbour, nullptr, 0);
+    close(go[1]);
+    close(ready[0]);
+    unlink(fifo.c_str());
+    rmdir(dir);
+    ASSERT_NE(r.status, 124)
+        << "could not join " << g.dir << " with /proc/meminfo a FIFO";
+    ASSERT_TRUE(held || !hold) << "the run never reached 96 MiB in " << g.dir;
+    EXPECT_EQ(trouble, "") << "serving the run's readings";
+    ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
+    expect_report(r, report_of(22, 0), g);
+  }
+}
+
+// Makes the memory cgroup at dir the only one that this process (with
+// mounts of its own) sees of its hierarchy, mounted at point, as a
+// container is given its group: bind-mounted alone, or mounted afresh in a
+// cgroup namespace of its own (dir must then be the process's group).
+// open_tree(2) and move_mount(2) (Linux 5.2) are called by number: older C
+// libraries have no wrappers.
+bool only_group(const std::string &dir, const char *point, bool afresh) {
+  if (afresh) {
+    const bool v1 = std::strcmp(point, "/sys/fs/cgroup/memory") == 0;
+    return unshare(CLONE_NEWCGROUP) == 0 && private_mounts() &&
+           umount2(point, MNT_DETACH) == 0 &&
+           mount("cgroup", point, v1 ? "cgroup" : "cgroup2", 0,
+                 v1 ? "memory" : nullptr) == 0;
+  }
+  if (!private_mounts()) {
+    return false;
+  }
+  const long tree = syscall(SYS_open_tree, AT_FDCWD, dir.c_str(),
+                            1 /* OPEN_TREE_CLONE */ | O_CLOEXEC);
+  return tree >= 0 && umount2(point, MNT_DETACH) == 0 &&
+         syscall(SYS_move_mount, tree, "", AT_FDCWD, point,
+                 4 /* MOVE_MOUNT_F_EMPTY_PATH */) == 0;
+}
+
+TEST(Cgroup, LimitsAboveTheMountsRootBind) {
+  // Where the run's group is the root of the memory hierarchy that it sees,
+  // the groups above it are out of sight, yet their limits bind: cgroup v1
+  // names the tightest of them (memory.stat's hierarchical_memory_limit).
+  // Cgroup v2 names none inside: there only the group's own limit can be
+  // seen. 64 MiB, on the group or only on the group above it; 2^22 sums,
+  // 192 MiB of tally.
+  if (const std::string why = no_groups(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const bool v1 = group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0;
+  const char *const point = v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup";
+  for (const bool afresh : {true, false}) {
+    for (const bool above : {false, true}) {
+      const std::string name =
+          std::string(afresh ? "mounted afresh in a cgroup namespace"
+                             : "bind-mounted alone") +
+          (above ? ", the limit above" : ", its own limit");
+      SCOPED_TRACE(name);
+      if (above && !v1) {
+        skip_part(name, "cgroup v2 names no limit of a group above the "
+                        "mount's root");
         continue;
       }
-      const auto now = clock::now();
-      if (step == 0 && g.usage() >= 96 * MiB) {
-        // Held for a second, and at least 20 times the time between the
-        // two readings before.
-        std::this_thread::sleep_for(
-            std::max<clock::duration>(std::chrono::seconds(1), 20 * interval));
-        held = true;
-        step = 1;
-      } else if (step == 1) {
-        char x = 0;
-        took = write(go[1], "x", 1) == 1 && read(ready[0], &x, 1) == 1;
-        step = 2;
-      }
-      interval = now - before;
-      before = now;
-      std::ifstream in("/proc/meminfo");
-      std::getline(in, real, '\0');
-      const bool whole = write(fd, real.data(), real.size()) ==
-                         static_cast<ssize_t>(real.size());
-      if (!whole) {
-        trouble += std::string(" write: ") + std::strerror(errno);
-      }
-      close(fd);
-      alignas(inotify_event) char events[4096];
-      if (whole && read(closes, events, sizeof events) <= 0) {
-        trouble += std::string(" inotify: ") + std::strerror(errno);
-      }
+      const Cgroup parent(group_folder(), above ? 64 * MiB : 0);
+      ASSERT_TRUE(parent.ok) << parent.why;
+      const Cgroup g(parent.dir, above ? 0 : 64 * MiB);
+      ASSERT_TRUE(g.ok) << g.why;
+      Call c{powers_of_two(22)};
+      c.in_child = [&] { return g.join() && only_group(g.dir, point, afresh); };
+      const Result r = run(c);
+      ASSERT_NE(r.status, 124)
+          << "could not make " << g.dir << " the only group seen at " << point;
+      expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+      EXPECT_GT(sums_and_budget(r).second, 58 * MiB);
+      EXPECT_LT(sums_and_budget(r).second, 63 * MiB);
     }
-  });
-  Call c{powers_of_two(22)};
-  c.in_child = [&g, &fifo] {
-    return g.join() && private_mounts() &&
-           mount(fifo.c_str(), "/proc/meminfo", nullptr, MS_BIND, nullptr) == 0;
-  };
-  const Result r = run(c);
-  done = true;
-  const int end = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // ends the wait
-  serve.join();
-  close(end);
-  close(closes);
-  kill(neighbour, SIGKILL);
-  waitpid(neighbour, nullptr, 0);
-  close(go[1]);
-  close(ready[0]);
-  unlink(fifo.c_str());
-  rmdir(dir);
-  ASSERT_NE(r.status, 124) << "could not join " << g.dir
-                           << " with /proc/meminfo a FIFO";
-  ASSERT_TRUE(held) << "the run never reached 96 MiB in " << g.dir;
-  EXPECT_EQ(trouble, "") << "serving the run's readings";
-  ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
-  expect_report(r, report_of(22, 0), g);
+  }
+}
+
+// The report of 2^k powers of two cut after its first n sums, or the tally
+// after its first n lines.
+std::string first_part(bool tally, std::int64_t n) {
+  std::string s = tally ? "" : "1\n";
+  for (std::int64_t sum = 0; sum < n; ++sum) {
+    s += std::to_string(sum) + (tally ? " 1\n" : " ");
+  }
+  return text(s);
+}
+
+// A run that ran out of room while writing its output, as its message
+// tells: why (a regex), and the sums it wrote of the output's sums (-1:
+// no such message).
+const std::string kept_in_memory =
+    " to a file kept in memory \\([0-9.]+ [KM]iB left\\)";
+const std::string shared_room =
+    " \\(the room shared with other processes ran out, [0-9.]+ [KM]iB "
+    "left\\)";
+std::int64_t sums_written(const Result &r, std::uint64_t sums,
+                          const std::string &why) {
+  std::smatch m;
+  return std::regex_match(
+             r.err, m,
+             std::regex("subset-sum-mode: out of memory after writing "
+                        "([0-9]+) of " +
+                        std::to_string(sums) + " sums" + why + "\n"))
+             ? std::stoll(m[1])
+             : -1;
+}
+
+TEST(Cgroup, TheRoomIsReadWhileTheOutputIsWritten) {
+  // A run holds its tally while it writes its output, for as long as the
+  // reader takes: a neighbour that grows meanwhile must not get it killed.
+  // It reads the room as it did while the tally grew, and ends once that
+  // runs out, saying how many sums it wrote, which are then in the output;
+  // a neighbour that stops below the group's limit leaves it whole. 2^21
+  // sums, written to a reader that takes 64 KiB each 20 ms (15 MB of
+  // report: 5 s), in a group with 32 MiB beside the tally; the neighbour
+  // takes 4 MiB each 125 ms from the first output on.
+  if (const std::string why = no_groups(256 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::uint64_t tally = std::uint64_t{target.bits32 ? 32U : 48U} << 21;
+  for (const std::uint64_t top : {64 * MiB, 16 * MiB}) {
+    const std::string name =
+        "a neighbour of " + std::to_string(top / MiB) + " MiB";
+    SCOPED_TRACE(name);
+    const Cgroup g(group_folder(), tally + 32 * MiB);
+    ASSERT_TRUE(g.ok) << g.why;
+    std::optional<Neighbour> neighbour;
+    Call c{powers_of_two(21)};
+    c.in_child = [&g] { return g.join(); };
+    c.read_pause_ms = 20;
+    c.at_output = [&] { neighbour.emplace(g, 4 * MiB, 125, top); };
+    const Result r = run(c);
+    if (const auto [bound, entry] = bound_and_entry(r); entry > 48) {
+      skip_part(name, "the tally takes " + std::to_string(entry) +
+                          " bytes an entry, more than the group holds");
+      continue;
+    }
+    ASSERT_TRUE(neighbour) << r.err;
+    const bool held = neighbour->holds();
+    if (top == 16 * MiB) {
+      expect_report(r, report_of(21, 0), g);
+      EXPECT_TRUE(held);
+      continue;
+    }
+    const std::int64_t done = sums_written(r, 1 << 21, shared_room);
+    ASSERT_GE(done, 0) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out == first_part(false, done))
+        << r.out.substr(0, 40) << "...";
+    EXPECT_TRUE(held) << "the room was not left to the neighbour";
+    EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+  }
 }
 
 // Makes this process's mounts its own, all of them: what it mounts under
@@ -2579,12 +2845,26 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
 TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
   // What is written to a file on tmpfs or ramfs is charged to the group and
   // cannot be reclaimed: counted against the room as the tally is, a report
-  // that does not fit beside its tally ends with a message, and one that
-  // fits is written whole. A group of 2^21 entries and 12 MiB; 2^21 sums: a
-  // report of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
+  // that does not fit beside its tally ends with a message that says how far
+  // it got, and one that fits is written whole. So too where a consumer in
+  // the group writes it there (--tally | cat > /dev/shm/f): the run sees the
+  // room go as a neighbour's. A group of 2^21 entries and 12 MiB; 2^21
+  // sums: a report of 15 MB, a tally of 19 MB; 2^20 sums: 7 and 9 MB.
   if (const std::string why = no_groups(192 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
+  const struct {
+    const char *name;
+    bool tally;
+    int k;
+    bool through_cat;
+  } table[] = {
+      {"report of 2^21 sums", false, 21, false},
+      {"report of 2^20 sums", false, 20, false},
+      {"--tally of 2^21 sums", true, 21, false},
+      {"--tally of 2^20 sums", true, 20, false},
+      {"--tally of 2^21 sums through cat", true, 21, true},
+  };
   for (const char *const fs : {"tmpfs", "ramfs"}) {
     char dir[] = "/tmp/subset-sum-mode-memory-fs-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
@@ -2596,47 +2876,66 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
       continue;
     }
     const std::string file = std::string(dir) + "/out";
-    for (const bool tally : {false, true}) {
-      for (const int k : {21, 20}) {
-        const std::string name = std::string(tally ? "--tally" : "report") +
-                                 " of 2^" + std::to_string(k) + " sums on " +
-                                 fs;
-        SCOPED_TRACE(name);
-        const Cgroup g(group_folder(),
-                       (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
-                           12 * MiB);
-        ASSERT_TRUE(g.ok) << g.why;
-        close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-        Call c{powers_of_two(k)};
-        c.in_child = [&g] { return g.join(); };
-        c.stdout_path = file.c_str();
-        if (tally) {
-          c.args = {"--tally"};
-        }
-        const Result r = run(c);
-        std::ifstream in(file, std::ios::binary);
-        const std::string out{std::istreambuf_iterator<char>(in), {}};
-        unlink(file.c_str()); // its pages go with it
-        if (k == 21 && r.err.rfind("subset-sum-mode: out of memory", 0) == 0) {
-          // Entries of 64 bytes (the standard allocator's): the tally alone
-          // outgrows the group.
-          expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
-        } else if (k == 21) {
-          EXPECT_EQ(r.status, 1);
-          EXPECT_EQ(r.err, "subset-sum-mode: cannot write standard output: "
-                           "Cannot allocate memory\n");
-          EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
-        } else if (tally) {
-          std::string lines;
-          for (std::int64_t sum = 0; sum < std::int64_t{1} << k; ++sum) {
-            lines += std::to_string(sum) + " 1\n";
+    const std::string pipe_path = std::string(dir) + "/pipe";
+    for (const auto &t : table) {
+      SCOPED_TRACE(std::string(t.name) + " on " + fs);
+      const Cgroup g(group_folder(),
+                     (std::uint64_t{target.bits32 ? 32U : 48U} << 21) +
+                         12 * MiB);
+      ASSERT_TRUE(g.ok) << g.why;
+      close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+      pid_t cat = -1;
+      if (t.through_cat) {
+        ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0) << std::strerror(errno);
+        cat = fork();
+        if (cat == 0) {
+          const int in = open(pipe_path.c_str(), O_RDONLY);
+          const int out = open(file.c_str(), O_WRONLY);
+          if (!g.join() || in < 0 || out < 0 || dup2(in, 0) < 0 ||
+              dup2(out, 1) < 0) {
+            _exit(125);
           }
-          expect_report(r, "", g);
-          EXPECT_TRUE(out == lines) << out.substr(0, 40) << "...";
-        } else {
-          expect_report(r, "", g);
-          EXPECT_TRUE(out == report_of(k, 0)) << out.substr(0, 40) << "...";
+          execlp("cat", "cat", static_cast<char *>(nullptr));
+          _exit(126);
         }
+      }
+      Call c{powers_of_two(t.k)};
+      c.in_child = [&g] { return g.join(); };
+      c.stdout_path = t.through_cat ? pipe_path.c_str() : file.c_str();
+      if (t.tally) {
+        c.args = {"--tally"};
+      }
+      const Result r = run(c);
+      int cat_status = 0;
+      if (cat > 0) {
+        waitpid(cat, &cat_status, 0);
+        unlink(pipe_path.c_str());
+      }
+      EXPECT_EQ(cat_status, 0);
+      std::ifstream in(file, std::ios::binary);
+      const std::string out{std::istreambuf_iterator<char>(in), {}};
+      unlink(file.c_str()); // its pages go with it
+      if (t.k == 21 &&
+          r.err.rfind("subset-sum-mode: out of memory after ", 0) == 0 &&
+          r.err.find(" writing ") == std::string::npos) {
+        // Entries of 64 bytes (the standard allocator's): the tally alone
+        // outgrows the group. Entries of 48 or 32 bytes fit.
+        expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+        EXPECT_EQ(bound_and_entry(r),
+                  (std::pair<std::uint64_t, std::uint64_t>{1 << 21, 64}));
+        expect_about(r, "", "", "132.1 MiB");
+      } else if (t.k == 21) {
+        const std::int64_t done = sums_written(
+            r, 1 << 21, t.through_cat ? shared_room : kept_in_memory);
+        ASSERT_GE(done, 0) << "status " << r.status << ": " << r.err;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(out == first_part(t.tally, done))
+            << out.size() << " bytes for " << done << " sums";
+        EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+      } else {
+        expect_report(r, "", g);
+        EXPECT_TRUE(out == first_part(t.tally, 1 << t.k))
+            << out.substr(0, 40) << "...";
       }
     }
     umount(dir);
