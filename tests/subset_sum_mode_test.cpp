@@ -1232,8 +1232,8 @@ struct View {
   int values = 0;      // powers of two; 0: 20 (48 MiB) where the run fits, else
                        // 22 (192 MiB)
   bool nobody = false; // run as user nobody under an 8 GiB limit
-  // The distinct sums that the message names where the pool serves entries
-  // of 48 bytes; 0: any.
+  // The distinct sums that the message names where the tally's entries are
+  // 48 bytes; 0: any.
   std::uint64_t sums = 0;
   // MiB available, one figure a reading of /proc/meminfo, the last again
   // and again; none: as meminfo above.
@@ -1529,6 +1529,10 @@ TEST(Program, MemoryBudget) {
       // A budget of 3.5 MiB for 2^16 sums, whose bound (3 MiB) fits: their
       // last piece may go past it.
       {"2^16 sums in 4.5 MiB available", {}, meminfo("4608"), "", "", 16},
+      // 4129 kB leave a budget 760 bytes above the bound (3 MiB): the links
+      // and page ends of the tally's pieces go past it, within the address
+      // space the bound gives beyond the budget.
+      {"2^16 sums all but filling the budget", {}, meminfo("4129"), "", "", 16},
       {"no memory available",
        {},
        meminfo("0"),
