@@ -2517,14 +2517,23 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
         before = now;
         std::ifstream in("/proc/meminfo");
         std::getline(in, real, '\0');
-        const bool whole = write(fd, real.data(), real.size()) ==
-                           static_cast<ssize_t>(real.size());
-        if (!whole) {
-          trouble += std::string(" write: ") + std::strerror(errno);
+        const ssize_t wrote = write(fd, real.data(), real.size());
+        // A reader whose close was told before it closed took this open, and
+        // is gone now: the run's reading opens next, and is served then.
+        const bool gone = wrote < 0 && errno == EPIPE;
+        if (wrote != static_cast<ssize_t>(real.size()) && !gone) {
+          trouble += " write at reading " + std::to_string(readings) + ": " +
+                     std::strerror(errno);
         }
         close(fd);
+        readings -= gone ? 1 : 0;
+        // The reader's close, or a gone one's where it is told by now; a
+        // close never told is waited for 5 s at most (a reader still open
+        // then takes the next open, as above).
+        pollfd told{closes, POLLIN, 0};
         alignas(inotify_event) char events[4096];
-        if (whole && read(closes, events, sizeof events) <= 0) {
+        if (poll(&told, 1, gone ? 100 : 5000) == 1 &&
+            read(closes, events, sizeof events) <= 0) {
           trouble += std::string(" inotify: ") + std::strerror(errno);
         }
       }
