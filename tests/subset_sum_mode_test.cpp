@@ -1084,7 +1084,9 @@ TEST(Program, OutOfMemoryIsReported) {
     expect_about(r, t.about[0], t.about[1], t.about[2]);
     EXPECT_GT(budget, t.limit - FOOTPRINT_MIB * MiB);
     EXPECT_LT(budget, t.limit);
-    EXPECT_LE(sums * entry, budget + MiB / 10);
+    // The budget is named to a tenth of a MiB, and the standard allocator
+    // gives the nodes what the heap freed since the budget was read.
+    EXPECT_LE(sums * entry, budget + MiB / 4);
     EXPECT_LT(budget - std::min(budget, sums * entry), MiB * 7 / 2)
         << sums << " distinct sums of " << entry << " bytes in " << budget
         << " bytes";
