@@ -2412,6 +2412,14 @@ TEST(Cgroup, WhatTheMessageAdvisesIsEnough) {
   const auto figure = static_cast<std::uint64_t>(std::stod(m[1]) * MiB);
   for (const bool enough : {true, false}) {
     SCOPED_TRACE(enough ? m[1].str() + " MiB" : "a hundredth less");
+    if (!enough && bound_and_entry(first).second == 32) {
+      // The figure's slack, what the run may hold besides its tally (about
+      // 1.6 MiB), is more than a hundredth of 32-bit entries' 128 MiB.
+      skip_part("a hundredth less", "a tally of 32-byte entries is too small "
+                                    "for a hundredth to pass the figure's "
+                                    "slack");
+      continue;
+    }
     const Cgroup g(group_folder(), enough ? figure : figure / 100 * 99);
     ASSERT_TRUE(g.ok) << g.why;
     const Result r = run_in(g, 22);
