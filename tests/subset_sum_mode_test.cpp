@@ -1129,16 +1129,18 @@ TEST(Program, AddressLimitsTooSmallToStart) {
   // run finishes, in steps of 16 KiB: the message or the report, never an
   // abort. Below the program's start, the dynamic loader fails (127) or a
   // static C library crashes in its own start, writing nothing (SIGSEGV).
+  // A coverage build's counts, written after the message, may find no room
+  // and crash there (COUNTED).
   for (std::uint64_t kib = 1024; kib <= 12 * 1024; kib += 16) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
     Call c{"3 1 2 3"};
     c.address_space = kib * 1024;
     const Result r = run(c);
+    const bool crashed = r.status == 128 + SIGSEGV && r.out.empty();
     if (r.status == 0) {
       EXPECT_EQ(r.out, "2\n3 ");
-    } else if (r.status != 127 &&
-               !(r.status == 128 + SIGSEGV && r.out.empty() && r.err.empty())) {
-      EXPECT_EQ(r.status, 1);
+    } else if (r.status != 127 && !(crashed && r.err.empty())) {
+      EXPECT_EQ(r.status, COUNTED != 0 && crashed ? 128 + SIGSEGV : 1);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory ", 0), 0) << r.err;
     }
