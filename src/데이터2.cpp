@@ -192,14 +192,13 @@ template <class... T> int fail(const T &...what) {
   return 1;
 }
 
-// A text quoted for a message (not std::quoted, which ADL would find): at most
-// 40 bytes of it, with quotes, backslashes, control and non-ASCII bytes
-// escaped; "..." marks a cut.
-std::string quote(const std::string &t) {
-  std::string q = "\"";
-  for (std::size_t i = 0; i < t.size() && i < 40; ++i) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    if (c == '"' || c == '\\') {
+// t with the quote character, backslashes, control and non-ASCII bytes
+// escaped (\xNN), as a message or a shell's $'...' shows them.
+std::string escaped(const std::string &t, char quote) {
+  std::string q;
+  for (const char byte : t) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c == static_cast<unsigned char>(quote) || c == '\\') {
       q += '\\';
       q += static_cast<char>(c);
     } else if (c >= 0x20 && c < 0x7f) {
@@ -211,7 +210,14 @@ std::string quote(const std::string &t) {
       q += hex[c & 15];
     }
   }
-  return q + (t.size() > 40 ? "\"..." : "\"");
+  return q;
+}
+
+// A text quoted for a message (not std::quoted, which ADL would find): at most
+// 40 bytes of it, escaped; "..." marks a cut.
+std::string quote(const std::string &t) {
+  return "\"" + escaped(t.substr(0, 40), '"') +
+         (t.size() > 40 ? "\"..." : "\"");
 }
 
 bool space(int c) {
@@ -252,22 +258,7 @@ std::string shell_word(const std::string &t) {
     }
     return q + "'";
   }
-  std::string q = "$'";
-  for (const char c : t) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      q += '\\';
-      q += c;
-    } else if (b >= 0x20 && b < 0x7f) {
-      q += c;
-    } else {
-      const char *const hex = "0123456789abcdef";
-      q += "\\x";
-      q += hex[b >> 4];
-      q += hex[b & 15];
-    }
-  }
-  return q + "'";
+  return "$'" + escaped(t, '\'') + "'";
 }
 
 enum Token { End, Number, NotNumber, Outside, Unreadable };
