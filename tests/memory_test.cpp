@@ -1,0 +1,200 @@
+// Running out of memory under address-space limits, and at the
+// WebAssembly program's own maximum.
+#include "harness.h"
+
+#include <signal.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Program, OutOfMemoryIsReported) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why; // a run in 128 MiB, and the room that names
+  }
+  // An address-space limit far below the tally (about 192 MiB for 2^22
+  // distinct sums) is then the budget, less what the program uses at its
+  // start (FOOTPRINT_MIB: 10 MiB, more under a sanitizer), with no margin. The
+  // tally fills it to within a piece of nodes (at most 3 MiB) of this build's
+  // entries (48 bytes; 32 on a 32-bit machine, 64 where the standard allocator
+  // serves them). The input's bound is 2^n, or the span of its sums plus one
+  // where that is less.
+  std::vector<std::int64_t> around_zero{-(std::int64_t{1} << 20), 0};
+  for (int i = 0; i < 20; ++i) {
+    around_zero.push_back(std::int64_t{1} << i);
+  }
+  // 2^22 distinct sums over a span of 12582910: 2^n is the bound.
+  std::vector<std::int64_t> threes;
+  for (int i = 0; i < 22; ++i) {
+    threes.push_back(std::int64_t{3} << i);
+  }
+  const struct {
+    const char *name;
+    std::string input;
+    std::uint64_t limit, bound;
+    const char *about[3]; // what it needs at 32, 48 and 64 bytes a sum
+    std::vector<std::string> args;
+  } table[] = {
+      {"2^22 sums in 64 MiB",
+       powers_of_two(22),
+       64 * MiB,
+       1 << 22,
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
+       {}},
+      {"2^22 sums in 128 MiB",
+       powers_of_two(22),
+       128 * MiB,
+       1 << 22,
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
+       {}},
+      {"a span of 2^21 sums",
+       input_of(around_zero),
+       64 * MiB,
+       1 << 21,
+       {"67.6 MiB", "99.8 MiB", "132.1 MiB"},
+       {}},
+      {"2^22 sums of 3 * 2^i, a span of 12582910",
+       input_of(threes),
+       64 * MiB,
+       1 << 22,
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
+       {}},
+      {"the whole tally of 2^22 sums in 64 MiB",
+       powers_of_two(22),
+       64 * MiB,
+       1 << 22,
+       {"132.1 MiB", "196.6 MiB", "261.1 MiB"},
+       {"--tally"}},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    Call c{t.input};
+    c.args = t.args;
+    c.address_space = t.limit;
+    const Result r = run(c);
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    const auto [sums, budget] = sums_and_budget(r);
+    const auto [bound, entry] = bound_and_entry(r);
+    EXPECT_EQ(bound, t.bound);
+    EXPECT_TRUE(entry == 32 || entry == 48 || entry == 64) << entry;
+    expect_about(r, t.about[0], t.about[1], t.about[2]);
+    EXPECT_GT(budget, t.limit - FOOTPRINT_MIB * MiB);
+    EXPECT_LT(budget, t.limit);
+    // The budget is named to a tenth of a MiB, and the standard allocator
+    // gives the nodes what the heap freed since the budget was read.
+    EXPECT_LE(sums * entry, budget + MiB / 4);
+    EXPECT_LT(budget - std::min(budget, sums * entry), MiB * 7 / 2)
+        << sums << " distinct sums of " << entry << " bytes in " << budget
+        << " bytes";
+  }
+}
+
+TEST(Program, SweptAddressLimitsEndWithTheMessage) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  // Only the tally is refused: whatever else is allocated (the room's
+  // readings, the allocator's records) has room, and no node is null.
+  for (const std::uint64_t limit : swept(FOOTPRINT_MIB * MiB)) {
+    SCOPED_TRACE("an address-space limit of " + std::to_string(limit / 1024) +
+                 " KiB");
+    Call c{powers_of_two(22)};
+    c.address_space = limit;
+    expect_out_of_memory(run(c), " \\([0-9.]+ MiB available\\)");
+  }
+}
+
+TEST(Program, AddressLimitsTooSmallToStart) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  // From where the system cannot even start the program up to where the
+  // run finishes, in steps of 16 KiB: the message or the report, never an
+  // abort. Below the program's start, the dynamic loader fails (127) or a
+  // static C library crashes in its own start, writing nothing (SIGSEGV).
+  // A coverage build's counts, written after the message, may find no room
+  // and crash there (COUNTED).
+  for (std::uint64_t kib = 1024; kib <= 12 * 1024; kib += 16) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    Call c{"3 1 2 3"};
+    c.address_space = kib * 1024;
+    const Result r = run(c);
+    const bool crashed = r.status == 128 + SIGSEGV && r.out.empty();
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, "2\n3 ");
+    } else if (r.status != 127 && !(crashed && r.err.empty())) {
+      EXPECT_EQ(r.status, COUNTED != 0 && crashed ? 128 + SIGSEGV : 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory ", 0), 0) << r.err;
+    }
+  }
+}
+
+TEST(Program, OutOfMemoryAtTheWebAssemblyMaximum) {
+  if (!target.wasm) {
+    GTEST_SKIP()
+        << "only a WebAssembly program has a memory maximum of its own";
+  }
+  // The maximum it was built with, as Emscripten takes it (such as 128MB).
+  const char *given = std::getenv("SUBSET_SUM_MODE_WASM_MEMORY");
+  if (given == nullptr) {
+    GTEST_SKIP() << "SUBSET_SUM_MODE_WASM_MEMORY does not name the program's "
+                    "memory maximum (such as 128MB)";
+  }
+  std::size_t end = 0;
+  std::uint64_t most = std::stoull(given, &end);
+  const std::string unit = given + end;
+  most <<= unit == "GB" ? 30 : unit == "MB" ? 20 : unit == "KB" ? 10 : 0;
+  if (const std::string why = too_little(most + 128 * MiB); !why.empty()) {
+    GTEST_SKIP() << why; // the maximum, and node's own
+  }
+  // Powers of two whose tally would take twice the maximum: the memory
+  // grows to the maximum, and no budget is named.
+  int k = 0;
+  while ((std::uint64_t{32} << k) <= 2 * most) {
+    ++k;
+  }
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{}, {"--tally"}}) {
+    Call c{powers_of_two(k)};
+    c.args = args;
+    const Result r = run(c);
+    expect_out_of_memory(r, "");
+    // The tally fills the memory to within what the program holds besides
+    // (its stack of 5 MiB, a chunk of nodes), with nodes of 32 bytes from a
+    // pool, or of 40 where the standard allocator serves them (a 32-byte
+    // node and its allocator's header).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("after ([0-9]+) ")));
+    const std::uint64_t sums = std::stoull(m[1]);
+    const auto fills = [&](std::uint64_t node) {
+      return sums * node <= most && most - sums * node < 8 * MiB;
+    };
+    EXPECT_TRUE(fills(32) || fills(40))
+        << sums << " distinct sums in a maximum of " << given;
+  }
+}
+
+TEST(Program, OutOfMemoryBeyondAddressSpace) {
+  if (!target.bits32) {
+    GTEST_SKIP() << "only a 32-bit program runs out of address space here";
+  }
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  if (const std::string why = too_little(5 * (MiB << 10)); !why.empty()) {
+    GTEST_SKIP() << why << ": the memory, not the address space, would bind";
+  }
+  // 2^27 distinct sums: about 4 GiB of tally, beyond 4 GiB of addresses
+  // less the program's own. No budget was read that binds, so none is named.
+  expect_out_of_memory(run(powers_of_two(27)), "");
+}
+
+} // namespace
