@@ -244,10 +244,7 @@ TEST(Cgroup, FileCacheIsFree) {
     SCOPED_TRACE(std::to_string(passes) + " reads");
     const Cgroup g(group_folder(), 200 * MiB);
     ASSERT_TRUE(g.ok) << g.why;
-    const struct Removed {
-      const std::string &path;
-      ~Removed() { unlink(path.c_str()); } // its cache goes with it
-    } removed{file};
+    const Removed removed{file}; // its cache goes with it
     const int filled = in_a_child([&] {
       std::vector<char> block(MiB, 'x');
       const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
@@ -545,6 +542,7 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
     SCOPED_TRACE(hold ? "held at 96 MiB" : "at the first reading");
     char dir[] = "/tmp/subset-sum-mode-fifo-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+    const Removed removed{dir};
     const std::string fifo = std::string(dir) + "/meminfo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     const Cgroup g(group_folder(), 512 * MiB);
@@ -571,6 +569,7 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
       pause();
       _exit(0);
     }
+    Child ended{neighbour};
     close(go[0]);
     close(ready[1]); // a neighbour that failed ends the read
     // Each reading is told by its reader's close, so that a reader that has
@@ -651,12 +650,9 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
     serve.join();
     close(end);
     close(closes);
-    kill(neighbour, SIGKILL);
-    waitpid(neighbour, nullptr, 0);
+    ended.end();
     close(go[1]);
     close(ready[0]);
-    unlink(fifo.c_str());
-    rmdir(dir);
     ASSERT_NE(r.status, 124)
         << "could not join " << g.dir << " with /proc/meminfo a FIFO";
     ASSERT_TRUE(held || !hold) << "the run never reached 96 MiB in " << g.dir;
@@ -840,6 +836,7 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
   const std::string hierarchy = v1 ? "/sys/fs/cgroup/memory" : "/sys/fs/cgroup";
   char made[] = "/tmp/subset-sum-mode-mounts-XXXXXX";
   ASSERT_NE(mkdtemp(made), nullptr) << std::strerror(errno);
+  const Removed removed{made};
   const std::string at = std::string(made) + "/memory "; // "memory\040"
   ASSERT_EQ(mkdir(at.c_str(), 0755), 0) << std::strerror(errno);
   const auto unmounted = [&hierarchy] {
@@ -910,7 +907,7 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
                    std::to_string(64 * MiB)))
         << "cannot limit " << own.dir << ": " << std::strerror(errno);
     // Below its own folder, groups at its own path, the last with 16 MiB.
-    std::vector<std::string> below;
+    Folders below; // removed before the groups they are in
     const std::string path = own.dir.substr(hierarchy.size());
     for (std::size_t k = path.find('/', 1); l.nested;
          k = path.find('/', k + 1)) {
@@ -942,9 +939,6 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
       kill(busy, SIGKILL);
       waitpid(busy, nullptr, 0);
     }
-    for (auto k = below.rbegin(); k != below.rend(); ++k) {
-      rmdir(k->c_str());
-    }
     ASSERT_NE(r.status, 124)
         << "could not join " << own.dir << " and mount the hierarchy so";
     expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
@@ -952,8 +946,6 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
     EXPECT_GT(sums_and_budget(r).second, 60 * MiB) << r.err;
     EXPECT_LE(sums_and_budget(r).second, 62 * MiB + MiB / 2) << r.err;
   }
-  rmdir(at.c_str());
-  rmdir(made);
 }
 
 TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
@@ -982,13 +974,14 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
   for (const char *const fs : {"tmpfs", "ramfs"}) {
     char dir[] = "/tmp/subset-sum-mode-memory-fs-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+    const Removed removed{dir};
     if (mount("none", dir, fs, 0, nullptr) != 0) {
       const int e = errno;
-      rmdir(dir);
       skip_part(
           fs, needs_root(std::string("cannot mount one: ") + std::strerror(e)));
       continue;
     }
+    const Mounted mounted{dir};
     const std::string file = std::string(dir) + "/out";
     const std::string pipe_path = std::string(dir) + "/pipe";
     for (const auto &t : table) {
@@ -1052,8 +1045,6 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
             << out.substr(0, 40) << "...";
       }
     }
-    umount(dir);
-    rmdir(dir);
   }
 }
 

@@ -142,6 +142,7 @@ TEST(CommandLine, FileNamedAsArgument) {
   }
   char dir[] = "/tmp/subset-sum-mode-files-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const Removed removed{dir};
   const std::string hint =
       "; to read the file, give it on standard input: subset-sum-mode ";
   struct Row {
@@ -188,11 +189,6 @@ TEST(CommandLine, FileNamedAsArgument) {
     c.in_child = [&dir] { return chdir(dir) == 0; };
     expect_refused(run(c), t.err, 2);
   }
-  for (const std::string &name : made) {
-    unlink(name.c_str());
-  }
-  rmdir(folder.c_str());
-  rmdir(dir);
 }
 
 } // namespace

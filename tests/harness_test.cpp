@@ -43,6 +43,7 @@ TEST(Harness, RoomIsHeldInTurn) {
     }
     _exit(0);
   }
+  Child ended{holder};
   close(held[1]);
   char x = 0;
   ASSERT_EQ(read(held[0], &x, 1), 1);
@@ -54,8 +55,7 @@ TEST(Harness, RoomIsHeldInTurn) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(mine) << "held while another process held it";
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  ended.end();
   waits.join();
   EXPECT_TRUE(mine);
   hold(0);

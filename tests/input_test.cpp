@@ -163,6 +163,7 @@ TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
   // give at least 2^19 numbers; as much white space, none.
   char dir[] = "/tmp/subset-sum-mode-after-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const Removed removed{dir};
   const std::string path = std::string(dir) + "/input";
   for (const auto &tail :
        {repeat("1 ", 1u << 20), std::string(2u << 20, ' ')}) {
@@ -178,8 +179,6 @@ TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
             ? ""
             : warned("at least 524288 more numbers after the 3 values were"));
   }
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 } // namespace

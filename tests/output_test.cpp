@@ -141,6 +141,8 @@ Ending traced(const std::string &input, const std::vector<std::string> &args,
   char in_path[] = "/tmp/subset-sum-mode-input-XXXXXX";
   char err_path[] = "/tmp/subset-sum-mode-error-XXXXXX";
   const int in = mkstemp(in_path), err = mkstemp(err_path);
+  const Removed removed_in{in >= 0 ? in_path : ""};
+  const Removed removed_err{err >= 0 ? err_path : ""};
   Ending e;
   if (in < 0 || err < 0 || !write_file(in_path, input)) {
     ADD_FAILURE() << "cannot make files in /tmp: " << std::strerror(errno);
@@ -197,9 +199,6 @@ Ending traced(const std::string &input, const std::vector<std::string> &args,
   }
   e.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::getline(std::ifstream(err_path), e.err, '\0');
-  for (const char *path : {in_path, err_path}) {
-    unlink(path);
-  }
   close(in);
   close(err);
   return e;
@@ -220,19 +219,13 @@ TEST(Program, EndsAtOnce) {
   }
   char in_memory[] = "/dev/shm/subset-sum-mode-tally-XXXXXX";
   const int made = mkstemp(in_memory);
-  const struct Removed {
-    const char *path;
-    int fd;
-    ~Removed() {
-      if (fd >= 0) {
-        close(fd);
-        unlink(path);
-      }
-    }
-  } removed{in_memory, made};
+  const Removed removed{made >= 0 ? in_memory : ""};
   struct statfs fs {};
   const bool shm =
       made >= 0 && fstatfs(made, &fs) == 0 && fs.f_type == 0x01021994; // tmpfs
+  if (made >= 0) {
+    close(made);
+  }
   const int in_memory_seeks = 1 + (1 << 16) / 1024;
   const struct {
     const char *name;
