@@ -1,8 +1,9 @@
-// The harness of the end-to-end tests: the program under test, run as a
-// child under its launcher with its input, deadline and limits; the room
-// that tests needing much memory hold in turn; the oracle; and the objects
-// that undo what a test makes (folders, files, mounts, children) whatever
-// returns early.
+// End-to-end tests: the built program, bytes in on standard input, exact
+// bytes, standard error and exit status out. The harness: the program
+// under test, run as a child under its launcher with its input, deadline
+// and limits; the room that tests needing much memory hold in turn; the
+// oracle; and the objects that undo what a test makes (folders, files,
+// mounts, children) whatever returns early.
 #ifndef SUBSET_SUM_MODE_TESTS_HARNESS_H
 #define SUBSET_SUM_MODE_TESTS_HARNESS_H
 
