@@ -26,9 +26,8 @@ endif()
 # The test's own program, the same but for a memory cap that a run reaches
 # in seconds: capped/subset-sum-mode.js, served in the page for the
 # out-of-memory case.
-add_executable(subset-sum-mode-capped src/데이터2.cpp)
-target_compile_definitions(subset-sum-mode-capped PRIVATE
-  SUBSET_SUM_MODE_VERSION="${PROJECT_VERSION}")
+add_executable(subset-sum-mode-capped)
+program_sources(subset-sum-mode-capped)
 wasm_program(subset-sum-mode-capped 128MB)
 set_target_properties(subset-sum-mode-capped PROPERTIES
   OUTPUT_NAME subset-sum-mode RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/capped)

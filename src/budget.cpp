@@ -1,0 +1,97 @@
+#include "budget.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace budget {
+
+std::uint64_t entry_bytes(bool nodes_from_new) {
+  constexpr std::uint64_t node = 4 * sizeof(void *) + 16;
+  constexpr std::uint64_t align = alignof(std::max_align_t);
+  return nodes_from_new ? (node + sizeof(void *) + align - 1) / align * align
+                        : node;
+}
+
+std::uint64_t margin(std::uint64_t room) {
+  return room / margin_share + margin_fixed;
+}
+
+std::uint64_t ceiling(std::uint64_t tally) {
+  return tally + tally / slack_share + slack_fixed;
+}
+
+// The budget, which must hold the bound, is the room at the start less the
+// margin; the run holds some of the room by then, so that while it writes
+// its output the room it has left is not within what the kernel's counts
+// of a group's memory waver by.
+std::uint64_t room_needed(std::uint64_t tally) {
+  return (tally + margin_fixed) * margin_share / (margin_share - 1) +
+         held_besides_tally;
+}
+
+// A budget from the memory or a cgroup keeps the margin; one from an
+// address-space limit is exact and keeps none. A tally whose bound fits in
+// the budget may reach past it by its slack, and its address space by a
+// little more, so that it finishes; the reserve raises a limit the run
+// sets.
+Plan plan(const Start &start) {
+  Plan p{};
+  p.spare = ~std::uint64_t{0};
+  Bytes budget = start.room;
+  if (budget) {
+    budget = sub_sat(*budget, margin(*budget));
+  }
+  const std::uint64_t limit = start.address_limit.value_or(~std::uint64_t{0});
+  if (start.address_limit) {
+    budget = std::min(budget.value_or(~std::uint64_t{0}),
+                      sub_sat(limit, start.used));
+  }
+  if (!budget || *budget >= sub_sat(SIZE_MAX, start.used)) {
+    return p; // nothing read, or more than can be addressed
+  }
+  p.budget = budget;
+  p.reach = start.tally <= *budget
+                ? std::max(*budget, ceiling(start.tally) + reach_beyond)
+                : *budget;
+  const std::uint64_t reserve = start.nodes_from_new ? 0 : reserve_fixed;
+  const std::uint64_t room = sub_sat(limit, start.used);
+  p.spare = sub_sat(room, std::min(reserve, room / reserve_share));
+  if (!start.address_limit || start.used + p.reach + reserve < limit) {
+    p.new_limit = start.used + p.reach + reserve;
+  }
+  return p;
+}
+
+Rule::Rule(const First &first)
+    : margin_(margin(first.room)), budget_(first.budget), tally_(first.tally),
+      last_room_(first.room), last_time_(first.time) {}
+
+Verdict Rule::judge(const Reading &now) {
+  const double took = now.time - last_time_;
+  const double part =
+      last_interval_ > 0 ? std::min(1.0, last_interval_ / took) : 0;
+  const double theirs =
+      static_cast<double>(sub_sat(sub_sat(last_room_, now.room), now.since)) *
+      rate_factor * part;
+  const std::uint64_t keep =
+      (now.writing && !now.in_memory ? 0 : margin_) +
+      std::min(now.coming,
+               tally_ <= budget_
+                   ? sub_sat(tally_ + tally_ / slack_share, now.held)
+                   : now.coming);
+  const bool short_of_room =
+      static_cast<double>(sub_sat(now.room, keep)) < theirs || now.room < keep;
+  last_room_ = now.room;
+  last_interval_ = took;
+  last_time_ = now.time;
+  if (!short_of_room) {
+    return Verdict::grow;
+  }
+  if (!now.writing && now.held + now.coming > budget_) {
+    return Verdict::budget;
+  }
+  return now.writing && now.in_memory ? Verdict::file_in_memory
+                                      : Verdict::shared_room;
+}
+
+} // namespace budget

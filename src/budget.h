@@ -1,0 +1,145 @@
+// The memory budget's rule, as arithmetic only: what a run may take, what
+// it keeps in reserve, and when it stops. The readings it judges come from
+// the platform (linux/room.cpp); nothing here reads or writes anything.
+#ifndef SUBSET_SUM_MODE_BUDGET_H
+#define SUBSET_SUM_MODE_BUDGET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace budget {
+
+using Bytes = std::optional<std::uint64_t>; // none: not known
+
+constexpr std::uint64_t kib = std::uint64_t{1} << 10;
+constexpr std::uint64_t mib = std::uint64_t{1} << 20;
+
+// The margin kept below the room that the memory or a cgroup leaves, for
+// what the run's growth costs the kernel (page tables, its structures, the
+// pages of the first mappings touched later): a share of that room and a
+// fixed amount.
+constexpr std::uint64_t margin_share = 128; // a 128th
+constexpr std::uint64_t margin_fixed = 1 * mib;
+// What a tally may take past its input's bound where the standard
+// allocator serves its nodes (their headers and page ends): a share of the
+// bound and a fixed amount.
+constexpr std::uint64_t slack_share = 256; // a 256th
+constexpr std::uint64_t slack_fixed = 1 * mib;
+// The room is read again each time the run has taken this much.
+constexpr std::uint64_t reading_interval = 2 * mib;
+// While the output is written, the room is looked at every this many
+// lines, and read once this long has passed since the last reading.
+constexpr unsigned write_lines = 1024;
+constexpr double write_interval = 0.05; // seconds
+// What others took since the last reading, as a rate, is kept twice over.
+constexpr double rate_factor = 2;
+// The most that the tally takes in one piece of memory of its own.
+constexpr std::uint64_t piece = 2 * mib;
+// A huge page: a piece of this size is placed on its boundary.
+constexpr std::uint64_t huge_page = 2 * mib;
+// What a run holds besides its tally by the time it writes its output (its
+// first pages and the kernel's structures for it, 0.52 to 0.76 MiB
+// measured), counted in the room it needs.
+constexpr std::uint64_t held_besides_tally = 2 * mib;
+// How far the address-space limit reaches past the most a fitting tally can
+// take.
+constexpr std::uint64_t reach_beyond = 4 * mib;
+// Kept below an address-space limit for all but the tally's pieces, where
+// the nodes come from them (the room readings, the messages, the heap's
+// growth and the stack's): this much, and of a tighter limit already set, a
+// share of its room at most.
+constexpr std::uint64_t reserve_fixed = 1 * mib;
+constexpr std::uint64_t reserve_share = 4; // a quarter
+// The address space that the run's start needs.
+constexpr std::size_t start_room = 256 * kib;
+
+// a - b, or 0 where b is larger.
+constexpr std::uint64_t sub_sat(std::uint64_t a, std::uint64_t b) {
+  return a < b ? 0 : a - b;
+}
+
+// The bytes of one tally entry: a tree node (a colour and three links) with
+// its sum and count, as a pool or the run's pieces serve it; from operator
+// new, the standard allocator adds its header and rounds up to its
+// alignment (16 bytes on Linux, 8 in WebAssembly).
+std::uint64_t entry_bytes(bool nodes_from_new);
+
+// The margin kept below a room read from the memory or a cgroup.
+std::uint64_t margin(std::uint64_t room);
+// The most that a tally whose input's bound takes tally bytes can take.
+std::uint64_t ceiling(std::uint64_t tally);
+// What a run whose input's bound takes tally bytes needs, the figure its
+// message names after "about": with that much memory available, or a
+// cgroup of that size to itself, the tally finishes.
+std::uint64_t room_needed(std::uint64_t tally);
+
+// The budget and the address-space limit of a run, from what was read at
+// its start.
+struct Start {
+  Bytes room;          // what the memory and the cgroups leave; none: unread
+  Bytes address_limit; // the address-space limit set; none: none set
+  std::uint64_t used;  // the address space in use
+  std::uint64_t tally; // what the input's bound on its sums takes
+  bool nodes_from_new; // the nodes come from operator new, not from pieces
+};
+struct Plan {
+  Bytes budget;        // none: no budget (nothing read, or more than fits)
+  Bytes new_limit;     // the address-space limit to set; none: keep the one set
+  std::uint64_t spare; // what the pieces may take below the limit kept
+  std::uint64_t reach; // what they may take below a limit the run sets
+};
+Plan plan(const Start &start);
+
+// One reading of the room, as the run judges it.
+struct Reading {
+  std::uint64_t room;   // what the memory and the cgroups leave now
+  std::uint64_t held;   // what the run has taken for its tally in all
+  std::uint64_t since;  // what the run took since the last reading
+  std::uint64_t coming; // what it takes before its next reading
+  double time;          // when, in seconds
+  bool writing;         // writing the output, not growing the tally
+  bool in_memory;       // the output goes to a file kept in memory
+};
+
+enum class Verdict {
+  grow,           // room enough
+  budget,         // the run's own budget is spent
+  shared_room,    // the room shared with other processes ran out
+  file_in_memory, // the output's file in memory took the room
+};
+
+// The rule: the run stops once what is left falls below the margin, what it
+// takes before its next reading, and twice what the others would take at
+// the rate they took since the last reading over as long as that reading
+// took. (A neighbour that takes much at once, while the run waits, is no
+// rate: the time since the reading before is long. Nor is what the others
+// took before the first reading, which has no reading before it.) Of a
+// tally whose bound fits in the budget, the bytes past that bound (its
+// nodes' headers, where the standard allocator serves them) are never
+// touched: no reading keeps room for them. An output not kept in memory
+// costs the kernel nothing: no margin is kept while writing it.
+class Rule {
+public:
+  // The run's start: the room read then, and when; the budget it took from
+  // it, and what its input's bound takes.
+  struct First {
+    std::uint64_t room;
+    double time;
+    std::uint64_t budget, tally;
+  };
+  explicit Rule(const First &first);
+  // Judges a reading, which becomes the last one.
+  Verdict judge(const Reading &now);
+  double last_time() const { return last_time_; }
+
+private:
+  std::uint64_t margin_, budget_, tally_;
+  std::uint64_t last_room_;  // what was left at the last reading
+  double last_time_;         // when it was read
+  double last_interval_ = 0; // the time between the two readings before
+};
+
+} // namespace budget
+
+#endif

@@ -1,0 +1,178 @@
+// Linux overcommits memory: a tally larger than the machine can hold would
+// not fail to allocate; the kernel would kill the process later. So the run
+// takes a budget at its start, the least of what is left of the memory and
+// an address-space limit already set, and makes it its own address-space
+// limit, where the tally's allocations fail. While the tally grows, what is
+// left is read again every few MiB, and while the output is written, every
+// few hundredths of a second (and every few MiB written to a file kept in
+// memory), so that runs that share a group or the machine each stop when
+// their common room is used up, and a run that holds its tally while its
+// output goes to a slow reader leaves the room to a neighbour that grows
+// meanwhile. The rule that judges each reading is budget.h's.
+#include "room.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include "budget.h"
+#include "linux/readings.h"
+#include "linux/watch.h"
+#include "text.h"
+
+using budget::Bytes;
+using budget::sub_sat;
+
+Watch watch;
+
+namespace {
+
+// A steady clock's time, in seconds.
+double seconds() {
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether standard output is a file in memory (tmpfs, ramfs).
+bool output_in_memory() {
+  struct stat file {};
+  struct statfs fs {};
+  return fstat(1, &file) == 0 && S_ISREG(file.st_mode) &&
+         fstatfs(1, &fs) == 0 &&
+         (fs.f_type == 0x01021994 ||
+          fs.f_type == static_cast<decltype(fs.f_type)>(0x858458f6));
+}
+
+} // namespace
+
+Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
+  tally_ = tally;
+  nodes_from_new_ = nodes_from_new;
+  const long page = sysconf(_SC_PAGESIZE);
+  const Bytes pages = number_in("/proc/self/statm");
+  rlimit r{};
+  if (page <= 0 || !pages || getrlimit(RLIMIT_AS, &r) != 0) {
+    return std::nullopt;
+  }
+  const std::uint64_t used = *pages * static_cast<std::uint64_t>(page);
+  groups_ = find_groups();
+  in_memory_ = output_in_memory();
+  const off_t at = in_memory_ ? lseek(1, 0, SEEK_CUR) : 0;
+  written_ = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+  const Bytes room = room_left(groups_);
+  const double then = seconds();
+  taken_ = 0;
+  ceiling_ = budget::ceiling(tally);
+  const bool set = r.rlim_cur != RLIM_INFINITY;
+  const budget::Plan plan =
+      budget::plan({room, set ? Bytes(r.rlim_cur) : std::nullopt, used, tally,
+                    nodes_from_new});
+  if (room) {
+    rule_.emplace(
+        budget::Rule::First{*room, then, plan.budget.value_or(0), tally});
+  }
+  if (!plan.budget) {
+    return std::nullopt; // nothing read, or more than can be addressed
+  }
+  spare_ = plan.spare;
+  if (plan.new_limit) {
+    r.rlim_cur = *plan.new_limit; // the hard limit stays as it is
+    if (setrlimit(RLIMIT_AS, &r) != 0) {
+      return std::nullopt;
+    }
+    spare_ = plan.reach;
+  }
+  return plan.budget;
+}
+
+bool Watch::short_of_room(std::uint64_t coming, bool writing) {
+  reading_ = true;
+  bool short_of_room = false;
+  const double at = seconds();
+  if (const Bytes now = room_left(groups_)) {
+    const budget::Verdict verdict =
+        rule_->judge({*now, taken_, since_, coming, at, writing, in_memory_});
+    short_of_room = verdict != budget::Verdict::grow;
+    if (short_of_room && verdict != budget::Verdict::budget) {
+      try {
+        reason_ =
+            verdict == budget::Verdict::file_in_memory
+                ? " to a file kept in memory (" + amount(*now, false) + " left)"
+                : " (the room shared with other processes ran out, " +
+                      amount(*now, false) + " left)";
+      } catch (const std::bad_alloc &) { // the run's own budget is spent
+      }
+    }
+    since_ = 0;
+  }
+  reading_ = false;
+  return short_of_room;
+}
+
+void Watch::count(std::uint64_t size) {
+  if (rule_ && !reading_ && (unchecked_ += size) >= budget::reading_interval) {
+    unchecked_ = 0;
+    exhausted_ =
+        exhausted_ ||
+        short_of_room(std::min<std::uint64_t>(size, sub_sat(ceiling_, taken_)));
+  }
+}
+
+void Watch::hold(std::uint64_t bytes) {
+  since_ += bytes;
+  taken_ += bytes;
+}
+
+void Watch::hold_piece(std::uint64_t bytes) {
+  spare_ -= bytes;
+  hold(bytes);
+}
+
+// Looked at every few lines (a line is at most 41 bytes): the room is read
+// as while the tally grew once a while has passed since the last reading
+// (a reading takes about 0.1 ms), or once the bytes written to a file in
+// memory, counted against the room as the tally's are, reach a reading's
+// share.
+bool Watch::room_still() {
+  if (const off_t at = in_memory_ ? lseek(1, 0, SEEK_CUR) : -1; at >= 0) {
+    since_ += sub_sat(static_cast<std::uint64_t>(at), written_);
+    unchecked_ += sub_sat(static_cast<std::uint64_t>(at), written_);
+    written_ = static_cast<std::uint64_t>(at);
+  }
+  if (unchecked_ < budget::reading_interval &&
+      seconds() - rule_->last_time() < budget::write_interval) {
+    return true;
+  }
+  unchecked_ = 0;
+  return !short_of_room(in_memory_ ? budget::reading_interval : 0, true);
+}
+
+bool Watch::room_to_write() {
+  return (++lines_ & (budget::write_lines - 1)) != 0 || !rule_ || room_still();
+}
+
+bool room_to_start() {
+  void *const p = mmap(nullptr, budget::start_room, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p != MAP_FAILED && munmap(p, budget::start_room) == 0;
+}
+
+Bytes limit_memory(std::uint64_t tally, bool nodes_from_new) {
+  return watch.start(tally, nodes_from_new);
+}
+
+std::uint64_t memory_needed(std::uint64_t tally) {
+  return budget::room_needed(tally);
+}
+
+bool room_to_write() { return watch.room_to_write(); }
+
+const std::string &why_stopped() { return watch.reason(); }
