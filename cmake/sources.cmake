@@ -44,7 +44,8 @@ function(program_sources target)
     SUBSET_SUM_MODE_VERSION="${PROJECT_VERSION}")
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_sources(${target} PRIVATE ${src}/linux/groups.cpp
-      ${src}/linux/new.cpp ${src}/linux/readings.cpp ${src}/linux/room.cpp)
+      ${src}/linux/kin.cpp ${src}/linux/new.cpp ${src}/linux/readings.cpp
+      ${src}/linux/room.cpp)
     if(HAVE_MEMORY_RESOURCE)
       target_sources(${target} PRIVATE ${src}/linux/pieces.cpp)
     endif()

@@ -64,15 +64,71 @@ Plan plan(const Start &start) {
 
 Rule::Rule(const First &first)
     : margin_(margin(first.room)), budget_(first.budget), tally_(first.tally),
-      last_room_(first.room), last_time_(first.time) {}
+      last_room_(first.room), last_time_(first.time),
+      last_limits_(first.limits) {}
+
+// Takes that lasted no longer than a jump are no rate (a neighbour that
+// takes much at once); one that goes on is, at what it took since the last
+// reading. A take ends once the others took no more than quiet for longer
+// than a jump lasts.
+double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
+                            double part) {
+  if (grew > quiet) {
+    if (taking_ == 0) {
+      taking_from_ = last_time_;
+    }
+    taking_ += grew;
+    taking_last_ = now.time;
+  } else if (taking_ != 0 && now.time - taking_last_ > jump_time) {
+    takes_[next_take_] = {taking_last_, taking_};
+    next_take_ = (next_take_ + 1) % takes_kept;
+    taking_ = 0;
+  }
+  const bool rate = grew <= quiet || now.time - taking_from_ > jump_time;
+  std::uint64_t largest = 0, again = 0; // the two largest takes lately
+  for (const Take &t : takes_) {
+    if (t.bytes != 0 && now.time - t.time <= take_window) {
+      again = std::max(again, std::min(largest, t.bytes));
+      largest = std::max(largest, t.bytes);
+    }
+  }
+  return std::max(rate ? static_cast<double>(grew) * rate_factor * part : 0,
+                  static_cast<double>(again) * rate_factor);
+}
+
+bool Rule::leaves_room(const Reading &now, std::uint64_t grew,
+                       std::uint64_t keep) const {
+  if (now.rest <= 0 || now.room < keep) {
+    return false;
+  }
+  std::uint64_t lately = taking_ + (grew > quiet ? 0 : grew);
+  for (const Take &t : takes_) {
+    lately += t.bytes != 0 && now.time - t.time <= take_window ? t.bytes : 0;
+  }
+  const double over = std::max(std::min(take_window, now.time - writing_from_),
+                               now.time - last_time_);
+  const double rate = over > 0 ? static_cast<double>(lately) / over : 0;
+  return rate * rate_factor * now.rest <= static_cast<double>(now.room - keep);
+}
 
 Verdict Rule::judge(const Reading &now) {
   const double took = now.time - last_time_;
   const double part =
       last_interval_ > 0 ? std::min(1.0, last_interval_ / took) : 0;
-  const double theirs =
-      static_cast<double>(sub_sat(sub_sat(last_room_, now.room), now.since)) *
-      rate_factor * part;
+  std::uint64_t grew =
+      sub_sat(sub_sat(sub_sat(last_room_, now.room), now.since), now.cached);
+  if (now.writing && !now.in_memory) {
+    grew = sub_sat(grew, now.kin);
+  }
+  if (now.limits != last_limits_) {
+    grew = 0; // the room moved with the limit
+  }
+  if (now.writing && writing_from_ < 0) {
+    writing_from_ = last_time_;
+  }
+  const double theirs = now.writing
+                            ? theirs_writing(now, grew, part)
+                            : static_cast<double>(grew) * rate_factor * part;
   const std::uint64_t keep =
       (now.writing && !now.in_memory ? 0 : margin_) +
       std::min(now.coming,
@@ -80,10 +136,13 @@ Verdict Rule::judge(const Reading &now) {
                    ? sub_sat(tally_ + tally_ / slack_share, now.held)
                    : now.coming);
   const bool short_of_room =
-      static_cast<double>(sub_sat(now.room, keep)) < theirs || now.room < keep;
+      (static_cast<double>(sub_sat(now.room, keep)) < theirs ||
+       now.room < keep) &&
+      !(now.writing && leaves_room(now, grew, keep));
   last_room_ = now.room;
   last_interval_ = took;
   last_time_ = now.time;
+  last_limits_ = now.limits;
   if (!short_of_room) {
     return Verdict::grow;
   }

@@ -34,6 +34,16 @@ constexpr unsigned write_lines = 1024;
 constexpr double write_interval = 0.05; // seconds
 // What others took since the last reading, as a rate, is kept twice over.
 constexpr double rate_factor = 2;
+// Once the tally is built: what others take between two readings up to
+// this much is within what the kernel's counts of a group waver by, and
+// counts as a rate at once; more is a take, which is a rate only once
+// the others have gone on taking for longer than a jump lasts (a pause
+// shorter than that goes on with it). A take that came twice within a
+// while may come again: twice the smaller of the two largest is kept.
+constexpr std::uint64_t quiet = 1 * mib;
+constexpr double jump_time = 0.2;   // seconds
+constexpr double take_window = 2.0; // seconds
+constexpr int takes_kept = 8;
 // The most that the tally takes in one piece of memory of its own.
 constexpr std::uint64_t piece = 2 * mib;
 // A huge page: a piece of this size is placed on its boundary.
@@ -98,8 +108,22 @@ struct Reading {
   std::uint64_t since;  // what the run took since the last reading
   std::uint64_t coming; // what it takes before its next reading
   double time;          // when, in seconds
-  bool writing;         // writing the output, not growing the tally
+  bool writing;         // its tally built: scanning it and writing it out
   bool in_memory;       // the output goes to a file kept in memory
+  // The limits read, as one figure: where one changed since the last
+  // reading, what the room moved by is no one's rate.
+  std::uint64_t limits = 0;
+  // What runs of this program in its group took since the last reading,
+  // read while writing to an output that takes no memory: they stop
+  // themselves before the room is gone.
+  std::uint64_t kin = 0;
+  // What the run wrote since the last reading to a file on a disk: its
+  // page cache, which the kernel reclaims, is in a group's usage at once
+  // and in its counts of file pages only later.
+  std::uint64_t cached = 0;
+  // While writing: how long the rest of the output takes at the rate it
+  // goes; 0: not known.
+  double rest = 0;
 };
 
 enum class Verdict {
@@ -114,11 +138,16 @@ enum class Verdict {
 // the rate they took since the last reading over as long as that reading
 // took. (A neighbour that takes much at once, while the run waits, is no
 // rate: the time since the reading before is long. Nor is what the others
-// took before the first reading, which has no reading before it.) Of a
-// tally whose bound fits in the budget, the bytes past that bound (its
-// nodes' headers, where the standard allocator serves them) are never
-// touched: no reading keeps room for them. An output not kept in memory
-// costs the kernel nothing: no margin is kept while writing it.
+// took before the first reading, which has no reading before it, nor what
+// a limit that changed moved the room by.) Of a tally whose bound fits in
+// the budget, the bytes past that bound (its nodes' headers, where the
+// standard allocator serves them) are never touched: no reading keeps room
+// for them. An output not kept in memory costs the kernel nothing: no
+// margin is kept while writing it, and runs of this program take nothing
+// from it (they stop themselves). Once the tally is built, readings come
+// at steady times, so a jump is told by how long the others' taking
+// lasts (quiet, jump_time above); and growth that leaves room for the rest
+// of the output, at the rate it goes, is no reason to stop.
 class Rule {
 public:
   // The run's start: the room read then, and when; the budget it took from
@@ -127,6 +156,7 @@ public:
     std::uint64_t room;
     double time;
     std::uint64_t budget, tally;
+    std::uint64_t limits = 0; // as a reading's
   };
   explicit Rule(const First &first);
   // Judges a reading, which becomes the last one.
@@ -134,10 +164,31 @@ public:
   double last_time() const { return last_time_; }
 
 private:
+  // What the others would take before the next reading, as kept, once the
+  // tally is built; grew: what they took since the last reading.
+  double theirs_writing(const Reading &now, std::uint64_t grew, double part);
+  // Whether what the others took lately, at that rate over the rest of the
+  // output, leaves what the run keeps.
+  bool leaves_room(const Reading &now, std::uint64_t grew,
+                   std::uint64_t keep) const;
+
   std::uint64_t margin_, budget_, tally_;
   std::uint64_t last_room_;  // what was left at the last reading
   double last_time_;         // when it was read
   double last_interval_ = 0; // the time between the two readings before
+  std::uint64_t last_limits_ = 0;
+  double writing_from_ = -1; // the reading before the first while writing
+  // The others' taking since the tally was built: the one going on (its
+  // bytes, the reading before it and its last reading that saw it), and
+  // those before, each ended at the time it was last seen.
+  std::uint64_t taking_ = 0;
+  double taking_from_ = 0, taking_last_ = 0;
+  struct Take {
+    double time;
+    std::uint64_t bytes;
+  };
+  Take takes_[takes_kept] = {};
+  int next_take_ = 0;
 };
 
 } // namespace budget

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+
+#include "room.h"
+#include "text.h"
 
 // Flushes standard output and reports whether everything written reached
 // it, with the reason that the first failed write left in errno (which the
@@ -33,6 +37,7 @@ int written(bool all, std::uint64_t done, std::uint64_t sums);
 
 // Every sum with its count, a line each.
 template <class Tally> int write_tally(const Tally &tally) {
+  output_begins(tally.size());
   std::uint64_t done = 0;
   auto e = tally.begin();
   for (; e != tally.end() && writable(); ++e, ++done) {
@@ -42,11 +47,19 @@ template <class Tally> int write_tally(const Tally &tally) {
   return written(e == tally.end(), done, tally.size());
 }
 
-// The largest count, then the sums that reach it.
-template <class Tally> int write_report(const Tally &tally) {
+// The largest count, then the sums that reach it. The room is watched from
+// the first scan on: where it runs out before anything is written, the
+// message is the tally's, with most (what the input can need) at its end.
+template <class Tally>
+int write_report(const Tally &tally, const std::string &most) {
+  output_begins(2 * tally.size());
   std::uint64_t sums = tally.size(), done = 0;
   std::int64_t best = 0;
   for (const auto &s : tally) {
+    if (!room_to_write()) {
+      return fail("out of memory after ", tally.size(), " distinct sums",
+                  why_stopped(), most);
+    }
     sums = s.second > best ? 0 : sums;
     best = std::max(best, s.second);
     sums += s.second == best;

@@ -23,7 +23,12 @@ std::optional<std::uint64_t> limit_memory(std::uint64_t tally,
 // What the message names after "about" for such a tally.
 std::uint64_t memory_needed(std::uint64_t tally);
 
-// Whether there is room to write more of the output.
+// The tally is built: what is looked at from now on is its scans and its
+// output, which pass entries in all.
+void output_begins(std::uint64_t entries);
+
+// Whether there is room to write more of the output, or to scan more of the
+// tally for it.
 bool room_to_write();
 
 // Why the run stopped, where the room shared with other processes ran out;

@@ -181,5 +181,5 @@ int main(int argc, char **argv) {
   }
 
   errno = 0;
-  end(tally ? write_tally(M) : write_report(M));
+  end(tally ? write_tally(M) : write_report(M, most));
 }

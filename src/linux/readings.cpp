@@ -53,16 +53,17 @@ namespace {
 // the group alone), the groups above it are out of sight, yet bind: cgroup
 // v1 names the tightest limit of the group and of all above it in
 // memory.stat (its key inherited), and the group's usage counts everything
-// below it. Cgroup v2 has no such key.
+// below it. Cgroup v2 has no such key. Each limit read is mixed into seen.
 Bytes cgroup_room(const std::string &root, std::string path,
                   std::initializer_list<const char *> limits,
                   const char *in_use, const char *active, const char *inactive,
-                  const char *inherited = nullptr) {
+                  std::uint64_t &seen, const char *inherited = nullptr) {
   Bytes room;
   for (bool own = true;; own = false) {
     const std::string dir = root + path + (path.back() == '/' ? "" : "/");
     Bytes max;
-    const auto tighter = [&max](Bytes b) { // none also for "max"
+    const auto tighter = [&max, &seen](Bytes b) { // none also for "max"
+      seen = seen * 1000003 + b.value_or(1);
       if (b && *b < std::uint64_t{1} << 62) {
         max = std::min(max.value_or(*b), *b);
       }
@@ -94,7 +95,8 @@ Bytes cgroup_room(const std::string &root, std::string path,
 
 } // namespace
 
-Bytes room_left(const Groups &groups) {
+Bytes room_left(const Groups &groups, std::uint64_t *limits) {
+  std::uint64_t seen = 0;
   Bytes room;
   const auto least = [&room](Bytes b) {
     room = b ? std::min(room.value_or(*b), *b) : room;
@@ -105,13 +107,16 @@ Bytes room_left(const Groups &groups) {
   if (!groups.v2.mount.empty()) {
     least(cgroup_room(groups.v2.mount, groups.v2.path,
                       {"memory.max", "memory.high"}, "memory.current",
-                      "active_file", "inactive_file"));
+                      "active_file", "inactive_file", seen));
   }
   if (!groups.v1.mount.empty()) {
     least(cgroup_room(groups.v1.mount, groups.v1.path,
                       {"memory.limit_in_bytes"}, "memory.usage_in_bytes",
-                      "total_active_file", "total_inactive_file",
+                      "total_active_file", "total_inactive_file", seen,
                       "hierarchical_memory_limit"));
+  }
+  if (limits != nullptr) {
+    *limits = seen;
   }
   return room;
 }

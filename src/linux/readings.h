@@ -4,7 +4,9 @@
 #ifndef SUBSET_SUM_MODE_LINUX_READINGS_H
 #define SUBSET_SUM_MODE_LINUX_READINGS_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "budget.h"
 
@@ -34,7 +36,23 @@ Groups find_groups();
 // What is left of the memory now: the least of the memory available and
 // the room that each cgroup of the process leaves (either layout, cgroup
 // v2's memory.high taken as a limit like memory.max); none where none of
-// them could be read.
-budget::Bytes room_left(const Groups &groups);
+// them could be read. Where limits is given, the groups' limits read, as
+// one figure that changes with any of them.
+budget::Bytes room_left(const Groups &groups, std::uint64_t *limits = nullptr);
+
+// What the other runs of this program (its executable) in the groups took
+// since the last call, their resident sizes then and now; at the first
+// call, all they hold.
+class Kin {
+public:
+  std::uint64_t growth(const Groups &groups);
+
+private:
+  struct Run {
+    long pid;
+    std::uint64_t resident;
+  };
+  std::vector<Run> last_;
+};
 
 #endif

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -41,14 +42,23 @@ double seconds() {
       .count();
 }
 
-// Whether standard output is a file in memory (tmpfs, ramfs).
-bool output_in_memory() {
+// Whether standard output is a file, and whether that is in memory (tmpfs,
+// ramfs).
+bool output_a_file() {
   struct stat file {};
+  return fstat(1, &file) == 0 && S_ISREG(file.st_mode);
+}
+bool output_in_memory() {
   struct statfs fs {};
-  return fstat(1, &file) == 0 && S_ISREG(file.st_mode) &&
-         fstatfs(1, &fs) == 0 &&
+  return output_a_file() && fstatfs(1, &fs) == 0 &&
          (fs.f_type == 0x01021994 ||
           fs.f_type == static_cast<decltype(fs.f_type)>(0x858458f6));
+}
+
+// Standard output's offset, where it has one.
+std::optional<std::uint64_t> offset() {
+  const off_t at = lseek(1, 0, SEEK_CUR);
+  return at >= 0 ? std::optional<std::uint64_t>(at) : std::nullopt;
 }
 
 } // namespace
@@ -65,9 +75,10 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
   const std::uint64_t used = *pages * static_cast<std::uint64_t>(page);
   groups_ = find_groups();
   in_memory_ = output_in_memory();
-  const off_t at = in_memory_ ? lseek(1, 0, SEEK_CUR) : 0;
-  written_ = at > 0 ? static_cast<std::uint64_t>(at) : 0;
-  const Bytes room = room_left(groups_);
+  on_disk_ = !in_memory_ && output_a_file();
+  written_ = in_memory_ || on_disk_ ? offset().value_or(0) : 0;
+  std::uint64_t limits = 0;
+  const Bytes room = room_left(groups_, &limits);
   const double then = seconds();
   taken_ = 0;
   ceiling_ = budget::ceiling(tally);
@@ -76,8 +87,8 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
       budget::plan({room, set ? Bytes(r.rlim_cur) : std::nullopt, used, tally,
                     nodes_from_new});
   if (room) {
-    rule_.emplace(
-        budget::Rule::First{*room, then, plan.budget.value_or(0), tally});
+    rule_.emplace(budget::Rule::First{*room, then, plan.budget.value_or(0),
+                                      tally, limits});
   }
   if (!plan.budget) {
     return std::nullopt; // nothing read, or more than can be addressed
@@ -96,10 +107,17 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
 bool Watch::short_of_room(std::uint64_t coming, bool writing) {
   reading_ = true;
   bool short_of_room = false;
+  const std::uint64_t kin = writing && !in_memory_ ? kin_.growth(groups_) : 0;
   const double at = seconds();
-  if (const Bytes now = room_left(groups_)) {
+  std::uint64_t limits = 0;
+  if (const Bytes now = room_left(groups_, &limits)) {
+    const double rest =
+        passed_ == 0 ? 0
+                     : (at - output_from_) / static_cast<double>(passed_) *
+                           static_cast<double>(sub_sat(entries_, passed_));
     const budget::Verdict verdict =
-        rule_->judge({*now, taken_, since_, coming, at, writing, in_memory_});
+        rule_->judge({*now, taken_, since_, coming, at, writing, in_memory_,
+                      limits, kin, cached_, rest});
     short_of_room = verdict != budget::Verdict::grow;
     if (short_of_room && verdict != budget::Verdict::budget) {
       try {
@@ -112,6 +130,7 @@ bool Watch::short_of_room(std::uint64_t coming, bool writing) {
       }
     }
     since_ = 0;
+    cached_ = 0;
   }
   reading_ = false;
   return short_of_room;
@@ -151,12 +170,22 @@ bool Watch::room_still() {
       seconds() - rule_->last_time() < budget::write_interval) {
     return true;
   }
+  if (const auto at = on_disk_ ? offset() : std::nullopt) {
+    cached_ += sub_sat(*at, written_);
+    written_ = *at;
+  }
   unchecked_ = 0;
   return !short_of_room(in_memory_ ? budget::reading_interval : 0, true);
 }
 
+void Watch::output(std::uint64_t entries) {
+  output_from_ = seconds();
+  entries_ = entries;
+  passed_ = 0;
+}
+
 bool Watch::room_to_write() {
-  return (++lines_ & (budget::write_lines - 1)) != 0 || !rule_ || room_still();
+  return (++passed_ & (budget::write_lines - 1)) != 0 || !rule_ || room_still();
 }
 
 bool room_to_start() {
@@ -172,6 +201,8 @@ Bytes limit_memory(std::uint64_t tally, bool nodes_from_new) {
 std::uint64_t memory_needed(std::uint64_t tally) {
   return budget::room_needed(tally);
 }
+
+void output_begins(std::uint64_t entries) { watch.output(entries); }
 
 bool room_to_write() { return watch.room_to_write(); }
 

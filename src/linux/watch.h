@@ -31,6 +31,9 @@ public:
   std::uint64_t tally_bytes() const { return tally_; }
   // What the tally's pieces may still take.
   std::uint64_t spare() const { return spare_; }
+  // The tally is built: its scans and output pass entries in all
+  // (room.h's output_begins()).
+  void output(std::uint64_t entries);
   // Whether there is room to write more (room.h's room_to_write()).
   bool room_to_write();
   const std::string &reason() const { return reason_; }
@@ -59,7 +62,16 @@ private:
   // be reclaimed. Its offset when last read.
   bool in_memory_ = false;
   std::uint64_t written_ = 0;
-  unsigned lines_ = 0; // lines written
+  // Whether it is a file on a disk, and what was written there since the
+  // last reading.
+  bool on_disk_ = false;
+  std::uint64_t cached_ = 0;
+  // Once the tally is built: since when, the entries its scans and output
+  // pass, and those passed so far (looked at every write_lines); the runs
+  // of this program beside it.
+  double output_from_ = 0;
+  std::uint64_t entries_ = 0, passed_ = 0;
+  Kin kin_;
 };
 
 extern Watch watch;

@@ -15,6 +15,8 @@ std::optional<std::uint64_t> limit_memory(std::uint64_t, bool) {
 
 std::uint64_t memory_needed(std::uint64_t tally) { return tally; }
 
+void output_begins(std::uint64_t) {}
+
 bool room_to_write() { return true; }
 
 const std::string &why_stopped() {
