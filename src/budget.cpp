@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <numeric>
 
 namespace budget {
 
@@ -96,19 +98,19 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
                   static_cast<double>(again) * rate_factor);
 }
 
-bool Rule::leaves_room(const Reading &now, std::uint64_t grew,
-                       std::uint64_t keep) const {
-  if (now.rest <= 0 || now.room < keep) {
+bool Rule::leaves_room(const Reading &now, std::uint64_t spare) const {
+  if (now.rest <= 0) {
     return false;
   }
-  std::uint64_t lately = taking_ + (grew > quiet ? 0 : grew);
-  for (const Take &t : takes_) {
-    lately += t.bytes != 0 && now.time - t.time <= take_window ? t.bytes : 0;
-  }
+  const std::uint64_t lately = std::accumulate(
+      std::begin(takes_), std::end(takes_), taking_,
+      [&now](std::uint64_t sum, const Take &t) {
+        return sum + (now.time - t.time <= take_window ? t.bytes : 0);
+      });
   const double over = std::max(std::min(take_window, now.time - writing_from_),
                                now.time - last_time_);
   const double rate = over > 0 ? static_cast<double>(lately) / over : 0;
-  return rate * rate_factor * now.rest <= static_cast<double>(now.room - keep);
+  return rate * rate_factor * now.rest <= static_cast<double>(spare);
 }
 
 Verdict Rule::judge(const Reading &now) {
@@ -138,7 +140,7 @@ Verdict Rule::judge(const Reading &now) {
   const bool short_of_room =
       (static_cast<double>(sub_sat(now.room, keep)) < theirs ||
        now.room < keep) &&
-      !(now.writing && leaves_room(now, grew, keep));
+      !(now.writing && now.room >= keep && leaves_room(now, now.room - keep));
   last_room_ = now.room;
   last_interval_ = took;
   last_time_ = now.time;

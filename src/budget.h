@@ -168,9 +168,8 @@ private:
   // tally is built; grew: what they took since the last reading.
   double theirs_writing(const Reading &now, std::uint64_t grew, double part);
   // Whether what the others took lately, at that rate over the rest of the
-  // output, leaves what the run keeps.
-  bool leaves_room(const Reading &now, std::uint64_t grew,
-                   std::uint64_t keep) const;
+  // output, leaves spare, the room past what the run keeps.
+  bool leaves_room(const Reading &now, std::uint64_t spare) const;
 
   std::uint64_t margin_, budget_, tally_;
   std::uint64_t last_room_;  // what was left at the last reading
