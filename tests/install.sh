@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks what lands
 # there: the program answers, and the manual page renders without warnings.
+# It installs by component, as packing does, so that install_manifest.txt
+# stays the list of what the user's own cmake --install put in place, and
+# the component's manifest is put back as it was (ctest runs this test and
+# the package test, which packs so too, one at a time).
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d "$build/install-test.XXXXXX") # where programs may run
-trap 'rm -rf "$prefix"' EXIT
+manifest=$build/install_manifest_Unspecified.txt
+saved=$prefix.manifest
+pending=1
+restore() {
+  ((pending)) || return 0
+  if [[ -f $saved ]]; then mv -f "$saved" "$manifest"; else rm -f "$manifest"; fi
+  pending=0
+}
+trap 'restore; rm -rf "$prefix"' EXIT
 
 fail() { echo "install: $*" >&2; exit 1; }
-cmake --install "$build" --prefix "$prefix" >/dev/null
+[[ ! -f $manifest ]] || cp -p "$manifest" "$saved"
+before=$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)
+cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
+installed=$(<"$manifest")
+restore
+[[ $before == "$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)" ]] ||
+  fail "installing into a temporary prefix changed $build/install_manifest.txt"
 prog=$prefix/bin/subset-sum-mode
 page=$prefix/share/man/man1/subset-sum-mode.1
 test -x "$prog"
@@ -49,8 +67,9 @@ for width in $(seq 30 141); do
   done <<<"$names"
 done
 
-# The README's way to remove it again leaves nothing behind.
-xargs -d '\n' rm <"$build/install_manifest.txt"
+# The README's way to remove it again, on this install's manifest, leaves
+# nothing behind.
+xargs -d '\n' rm <<<"$installed"
 left=$(find "$prefix" ! -type d)
-[[ -z $left ]] || fail "left after removing what install_manifest.txt names: $left"
+[[ -z $left ]] || fail "left after removing what the install's manifest names: $left"
 echo "install: program and manual page in place, its examples as the program runs, paths whole at 30 to 141 columns, and all gone again"
