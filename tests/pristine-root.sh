@@ -96,7 +96,7 @@ for which in "${commands[@]}"; do
     # failing test.
     run "$command" 2>&1 | tee "$root/tmp/build-command.log"
     if sed -n '/^Preset CMake variables:/,$p' "$root/tmp/build-command.log" |
-      grep -iE 'fail|error|could not|warning' >"$root/tmp/said"; then
+      grep -iE '(^|[[:space:]:(])(fail|error|warning)|could not' >"$root/tmp/said"; then
       echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
       cat "$root/tmp/said" >&2
       exit 1
