@@ -268,6 +268,14 @@ END
   zip)
     mkdir "$work/zip"
     cp -R "$stage" "$work/zip/$PACK_FILE_NAME"
+    # Windows' own line ends in its text files, so that any editor shows
+    # their lines.
+    for text in "$work/zip/$PACK_FILE_NAME"/*.md "$work/zip/$PACK_FILE_NAME"/*.txt \
+      "$work/zip/$PACK_FILE_NAME"/LICENSE; do
+      [ -f "$text" ] || continue
+      awk '{ sub(/\r$/, ""); printf "%s\r\n", $0 }' "$text" >"$text.crlf"
+      mv "$text.crlf" "$text"
+    done
     sh "$here/pack-zip.sh" "$work/zip/$PACK_FILE_NAME" "$out/$PACK_FILE_NAME.zip" "$date"
     ;;
   *) fail "no such package: $package" ;;

@@ -57,6 +57,13 @@ names=$(sed 's/\\%//g; s/\\-/-/g' "$page" |
 [[ $names == *meminfo* ]] || fail "the page names no /proc/meminfo"
 renders=$(mktemp -d)
 trap 'rm -rf "$prefix" "$renders"' EXIT
+# The command's name, too, wherever it stands, and no word is hyphenated:
+# a line may end in a hyphen only where the page has one (groff's
+# hyphenation shows as U+2010 in UTF-8, as a hyphen in ASCII).
+# (The title line, the page's first, gives the footer, which narrow
+# widths cut.)
+source=$(sed 's/\\%//g; s/\\-/-/g' "$page")
+name_count=$(sed 1d <<<"$source" | grep -oF subset-sum-mode | wc -l)
 seq 30 141 | xargs -P 4 -I '{}' sh -c 'MANWIDTH={} man -l "$1" >"$2/{}" 2>&1' _ "$page" "$renders"
 for width in $(seq 30 141); do
   text=$(tr -s ' \n' '  ' <"$renders/$width")
@@ -65,6 +72,15 @@ for width in $(seq 30 141); do
     ((whole == count)) ||
       fail "at $width columns the manual page shows $name whole $whole times of $count"
   done <<<"$names"
+  whole=$(sed '1d;$d' "$renders/$width" | tr -s ' \n' '  ' | grep -oF subset-sum-mode | wc -l)
+  ((whole == name_count)) ||
+    fail "at $width columns the manual page shows its name whole $whole times of $name_count"
+  broken=$(LC_ALL=C sed 's/\xe2\x80\x90$/-/' "$renders/$width" |
+    awk '{ if (last != "") print last $1; last = "" } / *[[:alnum:]]+-$/ { last = $NF }')
+  while read -r word; do
+    [[ -z $word || $source == *"${word%%[.,;:)]}"* ]] ||
+      fail "at $width columns the manual page hyphenates ${word%%[.,;:)]}"
+  done <<<"$broken"
 done
 
 # The README's way to remove it again, on this install's manifest, leaves
@@ -72,4 +88,4 @@ done
 xargs -d '\n' rm <<<"$installed"
 left=$(find "$prefix" ! -type d)
 [[ -z $left ]] || fail "left after removing what the install's manifest names: $left"
-echo "install: program and manual page in place, its examples as the program runs, paths whole at 30 to 141 columns, and all gone again"
+echo "install: program and manual page in place, its examples as the program runs, paths and its name whole and no word hyphenated at 30 to 141 columns, and all gone again"

@@ -101,6 +101,7 @@ for which in "${commands[@]}"; do
       cat "$root/tmp/said" >&2
       exit 1
     fi
+    echo
     if [[ $as == root ]]; then
       # With only the build command's packages, asking for every test names
       # all that the test command's packages bring, at once.
@@ -133,7 +134,9 @@ done
 install=$("$here/readme-command" "$readme" "install command$suffix")
 uninstall=$("$here/readme-command" "$readme" "uninstall command$suffix")
 echo "== $suite, as $as: $install, then $uninstall"
+# (PATH as a login shell has it: root's from /etc/profile.)
 run "
+  PATH=/usr/local/sbin:/usr/local/bin:\$PATH
   for m in build/default/install_manifest*.txt; do
     if [[ -e \$m ]]; then echo \"\$m is there before any install: \$(head -1 \$m)\" >&2; exit 1; fi
   done
