@@ -47,6 +47,11 @@ case $as in
 esac
 root=$(mktemp -d /var/tmp/pristine-"$suite"-XXXXXX)
 trap 'rm -rf --one-file-system "$root"' EXIT
+# Ended by a signal (as .ci/run ends the others when one fails), it
+# removes its root too, once what runs in it has ended.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 "$here/debian-root.sh" "$suite" "$root"
 chmod 755 "$root" # its /, where user nobody must pass
 if [[ $as == root ]]; then
