@@ -149,7 +149,7 @@ run "
   [[ \$(echo 3 1 2 3 | subset-sum-mode) == \$'2\\n3 ' ]]
   man -w subset-sum-mode
   $uninstall
-  for f in /usr/local/bin/subset-sum-mode /usr/local/share/man/man1/subset-sum-mode.1; do
+  for f in /usr/local/bin/subset-sum-mode /usr/local/share/man/man1/subset-sum-mode.1 build/default/install_manifest.txt; do
     if [[ -e \$f ]]; then echo \"\$f is left after the README's removal\" >&2; exit 1; fi
   done
   echo 'installed, run, its page found, and removed'"
@@ -172,7 +172,8 @@ if [[ $as == user ]]; then
     [[ \$(command -v subset-sum-mode) == ~/.local/bin/subset-sum-mode ]]
     [[ \$(man -w subset-sum-mode) == ~/.local/share/man/man1/subset-sum-mode.1 ]]
     $uninstall
-    if [[ -e ~/.local/bin/subset-sum-mode || -e ~/.local/share/man/man1/subset-sum-mode.1 ]]; then
+    if [[ -e ~/.local/bin/subset-sum-mode || -e ~/.local/share/man/man1/subset-sum-mode.1 ||
+      -e build/default/install_manifest.txt ]]; then
       echo 'left in the home after the README removal' >&2; exit 1
     fi
     echo 'at the next login: on PATH, its page found; removed'"
