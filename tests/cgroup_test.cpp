@@ -1049,12 +1049,13 @@ TEST(Cgroup, MemoryHighBinds) {
   // Past memory.high the kernel throttles a group rather than failing its
   // allocations: a run that took only memory.max would crawl for minutes
   // (until CTest's time-out), and name a budget near 256 MiB.
+  // Said first: root would not make it run on v1.
+  if (group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0) {
+    GTEST_SKIP() << "needs cgroup v2: memory.high is cgroup v2's, and this "
+                    "machine's memory controller is v1";
+  }
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
-  }
-  if (group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0) {
-    GTEST_SKIP() << "memory.high is cgroup v2's, and this machine's memory "
-                    "controller is v1";
   }
   if (const std::string why = too_little(320 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
