@@ -44,9 +44,13 @@ function(program_sources target)
     SUBSET_SUM_MODE_VERSION="${PROJECT_VERSION}")
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_sources(${target} PRIVATE ${src}/linux/groups.cpp
-      ${src}/linux/new.cpp ${src}/linux/readings.cpp ${src}/linux/room.cpp)
+      ${src}/linux/readings.cpp ${src}/linux/room.cpp)
+    # The tally's nodes come from pieces of its own, or from operator new,
+    # which the run then replaces to count them.
     if(HAVE_MEMORY_RESOURCE)
       target_sources(${target} PRIVATE ${src}/linux/pieces.cpp)
+    else()
+      target_sources(${target} PRIVATE ${src}/linux/new.cpp)
     endif()
     target_include_directories(${target} PRIVATE ${src}/linux)
   else()

@@ -42,7 +42,7 @@ private:
     ended_ = got == 0;
     return got > 0;
   }
-  char buffer_[4096];
+  char buffer_[4096] = {};
   std::size_t at_ = 0, end_ = 0; // the bytes held: buffer_[at_..end_)
   bool ended_ = false, failed_ = false;
 };
