@@ -65,7 +65,6 @@ std::optional<std::uint64_t> offset() {
 
 Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
   tally_ = tally;
-  nodes_from_new_ = nodes_from_new;
   const long page = sysconf(_SC_PAGESIZE);
   const Bytes pages = number_in("/proc/self/statm");
   rlimit r{};
@@ -104,8 +103,21 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
   return plan.budget;
 }
 
+// A reading allocates (its files' text), and while it reads nothing is
+// counted or read again; where it throws (an allocation failed), the run
+// is as sound as before it.
 bool Watch::short_of_room(std::uint64_t coming, bool writing) {
-  reading_ = true;
+  struct Reading {
+    bool &reading;
+    explicit Reading(bool &flag) : reading(flag) { reading = true; }
+    ~Reading() { reading = false; }
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+  } const in_progress(reading_);
+  return read_short_of_room(coming, writing);
+}
+
+bool Watch::read_short_of_room(std::uint64_t coming, bool writing) {
   bool short_of_room = false;
   const std::uint64_t kin = writing && !in_memory_ ? kin_.growth(groups_) : 0;
   const double at = seconds();
@@ -132,27 +144,29 @@ bool Watch::short_of_room(std::uint64_t coming, bool writing) {
     since_ = 0;
     cached_ = 0;
   }
-  reading_ = false;
   return short_of_room;
 }
 
-void Watch::count(std::uint64_t size) {
+void Watch::count(std::uint64_t size, bool piece) {
   if (rule_ && !reading_ && (unchecked_ += size) >= budget::reading_interval) {
     unchecked_ = 0;
     exhausted_ =
-        exhausted_ ||
-        short_of_room(std::min<std::uint64_t>(size, sub_sat(ceiling_, taken_)));
+        exhausted_ || short_of_room(std::min(budget::coming(size, piece),
+                                             sub_sat(ceiling_, taken_)));
   }
 }
 
-void Watch::hold(std::uint64_t bytes) {
-  since_ += bytes;
-  taken_ += bytes;
+void Watch::hold_allocation(std::uint64_t bytes) {
+  if (!reading_) {
+    since_ += bytes;
+    taken_ += bytes;
+  }
 }
 
 void Watch::hold_piece(std::uint64_t bytes) {
   spare_ -= bytes;
-  hold(bytes);
+  since_ += bytes;
+  taken_ += bytes;
 }
 
 // Looked at every few lines (a line is at most 41 bytes): the room is read
@@ -184,8 +198,17 @@ void Watch::output(std::uint64_t entries) {
   passed_ = 0;
 }
 
+// A reading that cannot be made while the output is written (an
+// allocation failed: the run's own budget is spent) stops the output, with
+// the message, rather than ending the run in the middle of it.
 bool Watch::room_to_write() {
-  return (++passed_ & (budget::write_lines - 1)) != 0 || !rule_ || room_still();
+  try {
+    return (++passed_ & (budget::write_lines - 1)) != 0 || !rule_ ||
+           room_still();
+  } catch (const std::bad_alloc &) {
+    exhausted_ = true;
+    return false;
+  }
 }
 
 bool room_to_start() {
