@@ -364,14 +364,26 @@ void expect_report(const Result &r, const std::string &report,
   EXPECT_TRUE(kills == 0 || kills == ~std::uint64_t{0}) << kills << " killed";
 }
 
+// Whether the usage of a group stays within 1 MiB for 30 ms, above from:
+// what grows there has stopped.
+bool settled(const Cgroup &g, std::uint64_t from) {
+  const std::uint64_t before = g.usage();
+  usleep(30000);
+  const std::uint64_t now = g.usage();
+  return before >= from && now - std::min(now, before) < MiB &&
+         before - std::min(now, before) < MiB;
+}
+
 // A neighbour of runs in a group: a process there that takes step bytes
 // (touching each page) every period_ms until it holds top, and, where it
 // comes back, frees all of it as long again after and starts over; it is
-// ended when it goes. holds() waits until it first holds top (false: it
-// could not join the group or take that much).
+// ended when it goes. Where after is given, it waits to begin until the
+// group's usage has settled above that. holds() waits until it first holds
+// top (false: it could not join the group or take that much).
 struct Neighbour {
   Neighbour(const Cgroup &g, std::uint64_t step, int period_ms,
-            std::uint64_t top, bool comes_back = false) {
+            std::uint64_t top, bool comes_back = false,
+            std::uint64_t after = 0) {
     int p[2];
     if (pipe(p) != 0) {
       return;
@@ -385,6 +397,8 @@ struct Neighbour {
       char *held[4096];
       if (!g.join() || top / step > 4096) {
         _exit(1);
+      }
+      while (after > 0 && !settled(g, after)) {
       }
       for (;;) {
         std::size_t n = 0;
@@ -809,6 +823,106 @@ TEST(Cgroup, TheRoomIsReadWhileTheOutputIsWritten) {
     EXPECT_TRUE(held) << "the room was not left to the neighbour";
     EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
   }
+}
+
+// What a run of the first k powers of two needs, as its message names it
+// after "about" (from a run in a group too small for it); 0 where no such
+// message came.
+std::uint64_t needs(int k) {
+  const Cgroup probe(group_folder(), 16 * MiB);
+  std::smatch m;
+  const Result r = run_in(probe, k);
+  return probe.ok && std::regex_search(r.err, m,
+                                       std::regex(", about ([0-9.]+) MiB\n$"))
+             ? static_cast<std::uint64_t>(std::stod(m[1]) * MiB)
+             : 0;
+}
+
+TEST(Cgroup, TheReportsFirstScanReadsTheRoom) {
+  // Before the report writes its first sum, it scans the whole tally for
+  // the largest count, which takes as long as writing it to /dev/null: a
+  // neighbour that grows meanwhile must not get it killed. 2^22 sums (0.7 s
+  // of scan) in a group with about 90 MiB beside the tally, and a neighbour
+  // that takes 4 MiB each 20 ms from when the tally is built, up to 192 MiB:
+  // the run ends with the message, having written nothing, or, where the
+  // scan was over first, with the message of a cut output.
+  if (const std::string why = no_groups(384 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::uint64_t one = needs(22);
+  ASSERT_GT(one, 0U) << "no figure of what 2^22 sums need";
+  const Cgroup g(group_folder(), one + 90 * MiB);
+  ASSERT_TRUE(g.ok) << g.why;
+  const Neighbour neighbour(g, 4 * MiB, 20, 192 * MiB, false, one / 2);
+  const Result r = run_in(g, 22);
+  EXPECT_NE(r.status, 128 + SIGKILL) << "killed";
+  EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+  if (const std::int64_t done = sums_written(r, 1 << 22, shared_room);
+      done >= 0) {
+    EXPECT_TRUE(r.out == first_part(false, done))
+        << r.out.substr(0, 40) << "...";
+  } else {
+    expect_out_of_memory(r, shared_room);
+  }
+  EXPECT_TRUE(neighbour.holds()) << "the room was not left to the neighbour";
+}
+
+TEST(Cgroup, RunsOfItsOwnKindFitTogether) {
+  // A run whose tally is built and whose output takes no memory (a pipe
+  // here) gives way to no run of its own kind that grows beside it in its
+  // group: that one stops itself before the room is gone. Two runs of 2^20
+  // sums in a group of twice what one needs and 4 MiB, the second started
+  // as the first begins its output (to a reader that takes 64 KiB each 5
+  // ms: 0.6 s): both finish.
+  if (const std::string why = no_groups(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::uint64_t one = needs(20);
+  ASSERT_GT(one, 0U) << "no figure of what 2^20 sums need";
+  const Cgroup g(group_folder(), 2 * one + 4 * MiB);
+  ASSERT_TRUE(g.ok) << g.why;
+  Result second;
+  std::thread beside;
+  Call c{powers_of_two(20)};
+  c.in_child = [&g] { return g.join(); };
+  c.read_pause_ms = 5;
+  c.at_output = [&] { beside = std::thread([&] { second = run_in(g, 20); }); };
+  const Result r = run(c);
+  ASSERT_TRUE(beside.joinable()) << r.err;
+  beside.join();
+  expect_report(r, report_of(20, 0), g);
+  expect_report(second, report_of(20, 0), g);
+}
+
+TEST(Cgroup, ALimitThatChangesIsNoRate) {
+  // A group's limit lowered while the run grows moves the room it reads by
+  // as much, which no one took: 2^22 sums in a group of 1 GiB whose limit
+  // becomes what they need and 56 MiB once the run holds 32 MiB finish.
+  if (const std::string why = no_groups(320 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::uint64_t one = needs(22);
+  ASSERT_GT(one, 0U) << "no figure of what 2^22 sums need";
+  const Cgroup g(group_folder(), MiB << 10);
+  ASSERT_TRUE(g.ok) << g.why;
+  std::atomic<bool> done{false};
+  bool lowered = false;
+  std::thread lower([&] {
+    while (!done && !lowered) {
+      if (g.usage() >= 32 * MiB) {
+        lowered = write_file(
+            g.dir + (g.v1() ? "/memory.limit_in_bytes" : "/memory.max"),
+            std::to_string(one + 56 * MiB));
+        break;
+      }
+      usleep(1000);
+    }
+  });
+  const Result r = run_in(g, 22);
+  done = true;
+  lower.join();
+  ASSERT_TRUE(lowered) << "the limit of " << g.dir << " was not lowered";
+  expect_report(r, report_of(22, 0), g);
 }
 
 // Makes this process's mounts its own, all of them: what it mounts under
