@@ -218,8 +218,9 @@ int read_value(std::int64_t &v, int k, std::int64_t n) {
   return fail("cannot read standard input: ", std::strerror(errno));
 }
 
-int Sums::add(std::int64_t v, int k, std::int64_t n) {
+int Sums::add(const std::int64_t *values, int k) {
   using Limits = std::numeric_limits<std::int64_t>;
+  const std::int64_t v = values[k], n = n_;
   if (v > 0 && up_ > Limits::max() - v) {
     return fail("value ", k, " of ", n,
                 " takes the sum of the positive values above ", Limits::max());
@@ -232,10 +233,10 @@ int Sums::add(std::int64_t v, int k, std::int64_t n) {
   return 0;
 }
 
-std::uint64_t Sums::bound(std::int64_t n) const {
+std::uint64_t Sums::bound() const {
   const std::uint64_t span =
       static_cast<std::uint64_t>(up_) - static_cast<std::uint64_t>(down_);
-  return std::min((std::uint64_t{1} << n) - 1, span) + 1;
+  return std::min((std::uint64_t{1} << n_) - 1, span) + 1;
 }
 
 void warn_numbers_after(std::int64_t n) {

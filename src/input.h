@@ -14,19 +14,21 @@ int read_count(std::int64_t &n);
 // Reads value k of n into v; returns as read_count() does.
 int read_value(std::int64_t &v, int k, std::int64_t n);
 
-// The range of the subset sums: between the sum of the negative values and
-// the sum of the positive ones, both within the signed 64-bit range.
+// The range of the subset sums of n values: between the sum of the
+// negative values and the sum of the positive ones, both within the signed
+// 64-bit range.
 class Sums {
 public:
-  // Adds value k of n; returns 0, or 1 where it takes a sum out of range,
-  // its message written.
-  int add(std::int64_t v, int k, std::int64_t n);
-  // The most distinct sums that n values in this range give: at most 2^n,
-  // and at most the span of the sums plus one.
-  std::uint64_t bound(std::int64_t n) const;
+  explicit Sums(std::int64_t n) : n_(n) {}
+  // Adds values[k], value k of n; returns 0, or 1 where it takes a sum out
+  // of range, its message written.
+  int add(const std::int64_t *values, int k);
+  // The most distinct sums that the values give: at most 2^n, and at most
+  // the span of the sums plus one.
+  std::uint64_t bound() const;
 
 private:
-  std::int64_t up_ = 0, down_ = 0;
+  std::int64_t n_, up_ = 0, down_ = 0;
 };
 
 // A forgotten count reads the first value as the count: says so where more

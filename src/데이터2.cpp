@@ -72,12 +72,12 @@ int main(int argc, char **argv) {
   if (const int refused = read_count(n)) {
     return refused;
   }
-  Sums sums;
+  Sums sums(n);
   for (int k = 1; k <= n; ++k) {
     if (const int refused = read_value(A[k], k, n)) {
       return refused;
     }
-    if (const int refused = sums.add(A[k], k, n)) {
+    if (const int refused = sums.add(A, k)) {
       return refused;
     }
   }
@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
 
   // The message's end is made now: once memory has run out, nothing more
   // may be allocated.
-  const std::uint64_t bound = sums.bound(n);
+  const std::uint64_t bound = sums.bound();
   const std::uint64_t bytes = bound * budget::entry_bytes(nodes_from_new);
   const std::string most = "; the input can give up to " +
                            std::to_string(bound) + " distinct sums, about " +
