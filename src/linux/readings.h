@@ -42,7 +42,7 @@ budget::Bytes room_left(const Groups &groups, std::uint64_t *limits = nullptr);
 
 // What the other runs of this program (its executable) in the groups took
 // since the last call, their resident sizes then and now; at the first
-// call, all they hold.
+// call, all they hold (kin.cpp).
 class Kin {
 public:
   std::uint64_t growth(const Groups &groups);
@@ -53,6 +53,8 @@ private:
     std::uint64_t resident;
   };
   std::vector<Run> last_;
+  std::vector<long> others_; // processes of other programs, sorted
+  unsigned calls_ = 0;
 };
 
 #endif
