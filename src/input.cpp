@@ -3,11 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
-
-#include "text.h"
 
 namespace {
 
@@ -58,47 +55,6 @@ Token token(std::int64_t &v, std::string &head) {
   v = minus && m ? -static_cast<std::int64_t>(m - 1) - 1
                  : static_cast<std::int64_t>(m);
   return Number;
-}
-
-std::string lookalike(const std::string &t) {
-  static const char *const table[][2] = {
-      {"\xc2\xa0", "U+00A0 NO-BREAK SPACE"},
-      {"\xc2\xad", "U+00AD SOFT HYPHEN"},
-      {"\xe2\x80\x87", "U+2007 FIGURE SPACE"},
-      {"\xe2\x80\x89", "U+2009 THIN SPACE"},
-      {"\xe2\x80\x8b", "U+200B ZERO WIDTH SPACE"},
-      {"\xe2\x80\x90", "U+2010 HYPHEN"},
-      {"\xe2\x80\x91", "U+2011 NON-BREAKING HYPHEN"},
-      {"\xe2\x80\x92", "U+2012 FIGURE DASH"},
-      {"\xe2\x80\x93", "U+2013 EN DASH"},
-      {"\xe2\x80\x94", "U+2014 EM DASH"},
-      {"\xe2\x80\xaf", "U+202F NARROW NO-BREAK SPACE"},
-      {"\xe2\x88\x92", "U+2212 MINUS SIGN"},
-      {"\xe3\x80\x80", "U+3000 IDEOGRAPHIC SPACE"},
-      {"\xef\xbb\xbf", "U+FEFF BYTE ORDER MARK"},
-      {"\xef\xbc\x8b", "U+FF0B FULLWIDTH PLUS SIGN"},
-      {"\xef\xbc\x8d", "U+FF0D FULLWIDTH HYPHEN-MINUS"},
-      {"\xef\xbc\x90", "U+FF10 FULLWIDTH DIGIT ZERO"},
-      {"\xef\xbc\x91", "U+FF11 FULLWIDTH DIGIT ONE"},
-      {"\xef\xbc\x92", "U+FF12 FULLWIDTH DIGIT TWO"},
-      {"\xef\xbc\x93", "U+FF13 FULLWIDTH DIGIT THREE"},
-      {"\xef\xbc\x94", "U+FF14 FULLWIDTH DIGIT FOUR"},
-      {"\xef\xbc\x95", "U+FF15 FULLWIDTH DIGIT FIVE"},
-      {"\xef\xbc\x96", "U+FF16 FULLWIDTH DIGIT SIX"},
-      {"\xef\xbc\x97", "U+FF17 FULLWIDTH DIGIT SEVEN"},
-      {"\xef\xbc\x98", "U+FF18 FULLWIDTH DIGIT EIGHT"},
-      {"\xef\xbc\x99", "U+FF19 FULLWIDTH DIGIT NINE"},
-  };
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    for (const auto &l : table) {
-      if (t.compare(i, std::strlen(l[0]), l[0]) == 0) {
-        return std::string(" (") + l[1] +
-               (i == 0 ? " at the start)"
-                       : " after " + quote(t.substr(0, i)) + ")");
-      }
-    }
-  }
-  return "";
 }
 
 std::uint64_t numbers_after(bool *all) {

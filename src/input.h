@@ -1,5 +1,5 @@
-// The input: the count and the values as tokens of standard input, what a
-// token that is no number holds, and the numbers left after the values.
+// The input: the count and the values as tokens of standard input, and the
+// numbers left after the values.
 #ifndef SUBSET_SUM_MODE_INPUT_H
 #define SUBSET_SUM_MODE_INPUT_H
 
@@ -12,11 +12,6 @@ enum Token { End, Number, NotNumber, Outside, Unreadable };
 // its first 41 bytes are kept, in head (one more than a message shows, to
 // tell that it was cut), so a huge token costs no memory.
 Token token(std::int64_t &v, std::string &head);
-
-// Where a token holds a character that looks like a digit, a sign or white
-// space but is none here, as pasted text often does: its code point and name
-// and where it is, as in " (U+00A0 NO-BREAK SPACE after "2")"; else nothing.
-std::string lookalike(const std::string &t);
 
 // How many numbers (decimal integers, in range or not) follow the last
 // value where they are already there, as input_ready() sees it: what comes

@@ -20,6 +20,7 @@
 #endif
 
 #include "budget.h"
+#include "characters.h"
 #include "input.h"
 #include "options.h"
 #include "report.h"
@@ -70,7 +71,7 @@ int refused_count(Token read, const std::string &t) {
   case End:
     return fail("no count in the input");
   case NotNumber:
-    return fail("count is not a decimal integer: ", quote(t), lookalike(t));
+    return fail("count is not a decimal integer: ", quote(t), named(t));
   case Unreadable:
     break;
   }
@@ -89,7 +90,7 @@ int refused_value(Token read, const std::string &t, int k) {
                 " is outside the signed 64-bit range: ", quote(t));
   case NotNumber:
     return fail("value ", k, " of ", n, " is not a decimal integer: ", quote(t),
-                lookalike(t));
+                named(t));
   case Unreadable:
     break;
   }

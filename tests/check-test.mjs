@@ -7,7 +7,8 @@
 //   node check-test.mjs PROGRAM SUITE [RUNS]
 //
 // PROGRAM is a native build of the program; SUITE the suite's executable,
-// which writes its case table's inputs where SUBSET_SUM_MODE_CASES says.
+// which writes its tables' inputs (the case table, and that of text named
+// in a refusal) where SUBSET_SUM_MODE_CASES says.
 import {spawnSync} from 'node:child_process';
 import {closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -22,7 +23,7 @@ const [program, suite, runs = '1000'] = process.argv.slice(2);
 function table() {
   const dir = mkdtempSync(join(tmpdir(), 'check-test-'));
   try {
-    const r = spawnSync(suite, ['--gtest_filter=Program.CaseTable'], {
+    const r = spawnSync(suite, ['--gtest_filter=Program.CaseTable:Program.TextThatIsNoPlainNumberIsNamed'], {
       env: {...process.env, SUBSET_SUM_MODE_CASES: dir}, encoding: 'utf8'});
     if (r.status !== 0) {
       throw new Error(`${suite} failed: ${r.stdout}${r.stderr}`);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -78,6 +79,116 @@ TEST(Program, WebAssemblyFileMissingOrBroken) {
       std::regex_match(r.err, std::regex("subset-sum-mode: cannot load " +
                                          wasm + ": [^\n]*magic word[^\n]*\n")))
       << r.err;
+}
+
+TEST(Program, TextThatIsNoPlainNumberIsNamed) {
+  // What keeps a token from being a number, where a user cannot see it or
+  // tell it from a number's character, is named with where it is: text in
+  // UTF-16, invisible and format characters, digits of other scripts, and
+  // separators other than white space. With SUBSET_SUM_MODE_CASES set, the
+  // inputs are saved there too, as the case table's are.
+  const std::string bad = "value 1 of 1 is not a decimal integer: ";
+  const std::string plain = "the input must be ASCII or UTF-8";
+  const std::string utf16 = "(a UTF-16 byte order mark at the start: " + plain +
+                            "; iconv -f UTF-16 -t UTF-8 converts it)";
+  const std::string apart = ": numbers must be separated by white space only)";
+  const struct {
+    const char *name;
+    std::string input, message;
+  } table[] = {
+      {"UTF-16, little-endian, with its mark",
+       std::string("\xff\xfe"
+                   "3\0 \0"
+                   "1\0 \0"
+                   "2\0 \0"
+                   "3\0",
+                   16),
+       "count is not a decimal integer: \"\\xff\\xfe3\\x00\" " + utf16},
+      {"UTF-16, big-endian, with its mark",
+       std::string("\xfe\xff\0"
+                   "1\0 \0"
+                   "5",
+                   8),
+       "count is not a decimal integer: \"\\xfe\\xff\\x001\\x00\" " + utf16},
+      {"UTF-16, little-endian, without its mark",
+       std::string("3\0 \0"
+                   "1\0",
+                   6),
+       "count is not a decimal integer: \"3\\x00\" (a NUL byte after \"3\", "
+       "as in UTF-16 text: " +
+           plain + ")"},
+      {"UTF-16, big-endian, without its mark",
+       std::string("\0"
+                   "1\0 \0"
+                   "5",
+                   6),
+       "count is not a decimal integer: \"\\x001\\x00\" (a NUL byte at the "
+       "start, as in UTF-16 text: " +
+           plain + ")"},
+      {"zero width non-joiner", "1 1\xe2\x80\x8c",
+       bad + "\"1\\xe2\\x80\\x8c\" (U+200C ZERO WIDTH NON-JOINER after "
+             "\"1\")"},
+      {"word joiner",
+       "2 1\xe2\x81\xa0"
+       "000 2",
+       "value 1 of 2 is not a decimal integer: \"1\\xe2\\x81\\xa0000\" "
+       "(U+2060 WORD JOINER after \"1\")"},
+      {"left-to-right mark",
+       "\xe2\x80\x8e"
+       "1 5",
+       "count is not a decimal integer: \"\\xe2\\x80\\x8e1\" (U+200E "
+       "LEFT-TO-RIGHT MARK at the start)"},
+      {"variation selector", "1 7\xef\xb8\x8f",
+       bad + "\"7\\xef\\xb8\\x8f\" (U+FE0F VARIATION SELECTOR-16 after "
+             "\"7\")"},
+      {"next line", "1 7\xc2\x85",
+       bad + "\"7\\xc2\\x85\" (U+0085 NEXT LINE after \"7\")"},
+      {"em space",
+       "1 -\xe2\x80\x83"
+       "7",
+       bad + "\"-\\xe2\\x80\\x837\" (U+2003 EM SPACE after \"-\")"},
+      {"extended Arabic-Indic digit", "\xdb\xb3",
+       "count is not a decimal integer: \"\\xdb\\xb3\" (U+06F3 EXTENDED "
+       "ARABIC-INDIC DIGIT THREE at the start)"},
+      {"Devanagari digit", "1 4\xe0\xa5\xa8",
+       bad + "\"4\\xe0\\xa5\\xa8\" (U+0968 DEVANAGARI DIGIT TWO after "
+             "\"4\")"},
+      {"mathematical digit", "1 \xf0\x9d\x9f\x97",
+       bad + "\"\\xf0\\x9d\\x9f\\x97\" (U+1D7D7 MATHEMATICAL BOLD DIGIT "
+             "NINE at the start)"},
+      {"superscript digit", "1 10\xc2\xb2",
+       bad + "\"10\\xc2\\xb2\" (U+00B2 SUPERSCRIPT TWO after \"10\")"},
+      {"subscript digit", "1 \xe2\x82\x80",
+       bad + "\"\\xe2\\x82\\x80\" (U+2080 SUBSCRIPT ZERO at the start)"},
+      {"comma after a value", "2 1, 2",
+       "value 1 of 2 is not a decimal integer: \"1,\" (a comma after \"1\"" +
+           apart},
+      {"commas between values", "3,1,2,3",
+       "count is not a decimal integer: \"3,1,2,3\" (a comma after \"3\"" +
+           apart},
+      {"semicolon", "1 1;", bad + "\"1;\" (a semicolon after \"1\"" + apart},
+      {"comma first", "1 ,5", bad + "\",5\" (a comma at the start" + apart},
+      {"the first one is named", "1 2\xe2\x80\x8c,\xd9\xa3",
+       bad + "\"2\\xe2\\x80\\x8c,\\xd9\\xa3\" (U+200C ZERO WIDTH "
+             "NON-JOINER after \"2\")"},
+      // Bytes that are no UTF-8 of these characters are not taken for them.
+      {"an overlong no-break space", "1 2\xe0\x82\xa0",
+       bad + "\"2\\xe0\\x82\\xa0\""},
+      {"a surrogate", "1 2\xed\xa0\x80", bad + "\"2\\xed\\xa0\\x80\""},
+      {"a cut digit", "1 5\xd9", bad + "\"5\\xd9\""},
+      {"another letter", "1 5\xc3\xa9", bad + "\"5\\xc3\\xa9\""},
+  };
+  const char *dir = std::getenv("SUBSET_SUM_MODE_CASES");
+  int k = 0;
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (dir != nullptr) {
+      std::ofstream(std::string(dir) + "/named" + std::to_string(k++),
+                    std::ios::binary)
+          << t.input;
+    }
+    expect_refused(run(t.input), t.message);
+  }
 }
 
 // The warning of numbers after the values: what, then " not read; ...".

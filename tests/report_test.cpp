@@ -146,13 +146,15 @@ const std::vector<Case> cases = {
     {"half a look-alike", "1 5\xc2", "",
      "value 1 of 1 is not a decimal integer: \"5\\xc2\""},
     {"non-ASCII digit", "1 \xd9\xa3", "",
-     "value 1 of 1 is not a decimal integer: \"\\xd9\\xa3\""},
+     "value 1 of 1 is not a decimal integer: \"\\xd9\\xa3\" (U+0663 "
+     "ARABIC-INDIC DIGIT THREE at the start)"},
     {"control bytes escaped", "1 \x1b[2J\x01\x7f", "",
      "value 1 of 1 is not a decimal integer: \"\\x1b[2J\\x01\\x7f\""},
     {"quotes escaped", "1 \"\\", "",
      "value 1 of 1 is not a decimal integer: \"\\\"\\\\\""},
     {"NUL byte", std::string("1 7\0", 4), "",
-     "value 1 of 1 is not a decimal integer: \"7\\x00\""},
+     "value 1 of 1 is not a decimal integer: \"7\\x00\" (a NUL byte after "
+     "\"7\", as in UTF-16 text: the input must be ASCII or UTF-8)"},
     {"long token shortened", "1 " + repeat("9", 100) + "x", "",
      "value 1 of 1 is not a decimal integer: \"" + repeat("9", 40) + "\"..."},
     {"token of 40 bytes whole", "1 " + repeat("9", 39) + "x", "",
