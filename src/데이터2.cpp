@@ -114,19 +114,29 @@ int refused_sum(int k, std::int64_t &up, std::int64_t &down) {
 }
 
 // A forgotten count reads the first value as the count: say so where more
-// numbers are already there, without waiting for any.
+// numbers are already there, without waiting for any, and say how to give
+// them all as values, where they can be (at most 29, all seen).
 void warn_numbers_after() {
   bool all = true;
-  if (const std::uint64_t more = numbers_after(&all)) {
-    const std::string values = n == 0 ? "the count 0"
-                               : n == 1
-                                   ? "the 1 value"
-                                   : "the " + std::to_string(n) + " values";
-    fail("warning: ", all ? "" : "at least ", more, " more number",
-         more == 1 ? " after " : "s after ", values,
-         more == 1 ? " was" : " were",
-         " not read; the first number is the count of values");
+  const std::uint64_t more = numbers_after(&all);
+  if (more == 0) {
+    return;
   }
+  const std::string read = n == 0   ? "the count 0"
+                           : n == 1 ? "the count 1 and its value"
+                                    : "the count " + std::to_string(n) +
+                                          " and its " + std::to_string(n) +
+                                          " values";
+  const std::uint64_t numbers = 1 + static_cast<std::uint64_t>(n) + more;
+  const std::string remedy =
+      all && numbers <= 29
+          ? "if all " + std::to_string(numbers) +
+                " numbers are values, put their count, " +
+                std::to_string(numbers) + ", in front"
+          : "the first number is the count of values, at most 29";
+  fail("warning: ", all ? "" : "at least ", more, " more number",
+       more == 1 ? " after " : "s after ", read, more == 1 ? " was" : " were",
+       " not read; ", remedy);
 }
 
 // Whether the tally's nodes come from operator new.

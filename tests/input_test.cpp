@@ -191,10 +191,9 @@ TEST(Program, TextThatIsNoPlainNumberIsNamed) {
   }
 }
 
-// The warning of numbers after the values: what, then " not read; ...".
+// The warning of numbers after the values, as standard error gets it.
 std::string warned(const std::string &what) {
-  return text("subset-sum-mode: warning: " + what +
-              " not read; the first number is the count of values\n");
+  return text("subset-sum-mode: warning: " + what + "\n");
 }
 
 TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
@@ -208,10 +207,12 @@ TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
   } table[] = {
       {"values only", "3 1 2 3\n", "", ""},
       {"numbers after them", "3 1 2 3 4 5\n", "",
-       "2 more numbers after the 3 values were"},
+       "2 more numbers after the count 3 and its 3 values were not read; if "
+       "all 6 numbers are values, put their count, 6, in front"},
       {"numbers that come later", "3 1 2 3\n", "4 5\n", ""},
       {"a number, then more later", "3 1 2 3 4\n", "5 6\n",
-       "1 more number after the 3 values was"},
+       "1 more number after the count 3 and its 3 values was not read; if all "
+       "5 numbers are values, put their count, 5, in front"},
   };
   for (const bool terminal : {false, true}) {
     if (terminal && wine) {
@@ -288,7 +289,9 @@ TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
         r.err,
         tail[0] == ' '
             ? ""
-            : warned("at least 524288 more numbers after the 3 values were"));
+            : warned("at least 524288 more numbers after the count 3 and its "
+                     "3 values were not read; the first number is the count "
+                     "of values, at most 29"));
   }
 }
 
