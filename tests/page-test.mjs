@@ -285,8 +285,8 @@ async function test(page, capped, shots) {
         '(U+FF13 FULLWIDTH DIGIT THREE at the start)\n'],
       ['3 1 2\u00a03', 1, '', 'subset-sum-mode: value 2 of 3 is not a decimal integer: "2\\xc2\\xa03" ' +
         '(U+00A0 NO-BREAK SPACE after "2")\n'],
-      ['1 2 3', 0, '1\n0 2 ', 'subset-sum-mode: warning: 1 more number after the 1 value was not read; ' +
-        'the first number is the count of values\n'],
+      ['1 2 3', 0, '1\n0 2 ', 'subset-sum-mode: warning: 1 more number after the count 1 and its value was not read; ' +
+        'if all 3 numbers are values, put their count, 3, in front\n'],
       ['2 9223372036854775807 1', 1, '',
         'subset-sum-mode: value 2 of 2 takes the sum of the positive values above 9223372036854775807\n'],
       ['2 -1 -9223372036854775808', 1, '',
