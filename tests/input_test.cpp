@@ -295,4 +295,154 @@ TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
   }
 }
 
+// What a descriptor still holds: every byte that a read returns at once.
+std::string rest_of(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::string rest;
+  char buf[65536];
+  for (ssize_t got = 0; (got = read(fd, buf, sizeof buf)) > 0;) {
+    rest.append(buf, static_cast<std::size_t>(got));
+  }
+  return rest;
+}
+
+// The warning of numbers after the values where not all were seen: "at
+// least", a number, then what.
+testing::AssertionResult warned_at_least(const std::string &err,
+                                         const std::string &what) {
+  const std::regex form(text("subset-sum-mode: warning: at least [1-9][0-9]* "
+                             "more numbers? " +
+                             what + "\n"));
+  if (std::regex_match(err, form)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "standard error: " << err;
+}
+
+const std::string three_values_then_more =
+    "after the count 3 and its 3 values were not read; the first number is "
+    "the count of values, at most 29";
+
+TEST(Program, TheNextReaderGetsTheRest) {
+  // The run uses the input up to its last value; what follows is the next
+  // reader's, as in { subset-sum-mode; cat; } < file. Of a file, the offset
+  // is put back just past the last value, wherever the run started in it;
+  // a pipe keeps all that the run's reads did not take, and once it has
+  // the values the run reads no further (1.6.0 read on up to a MiB); a
+  // terminal keeps the lines typed ahead after the values' line (1.6.0
+  // swallowed them). The warning looks only at what the run holds.
+  const std::string tail = repeat("1 ", 1u << 20); // 2 MiB of numbers
+  const struct {
+    const char *name;
+    std::string skipped, used, rest; // the input: all three
+    std::string warning;             // "at least": of a tail only partly seen
+  } files[] = {
+      {"lines after the values", "", "3 1 2 3", "\nnext line\n", ""},
+      {"numbers after the values", "", "1 5", " 7 8",
+       "2 more numbers after the count 1 and its value were not read; if all "
+       "4 numbers are values, put their count, 4, in front"},
+      {"the values end the file", "", "2 1 1", "", ""},
+      {"a start within the file", "skipped\n", "1 5", "\nrest\n", ""},
+      {"a long tail", "", "3 1 2 3", " " + tail, "at least"},
+  };
+  char dir[] = "/tmp/subset-sum-mode-rest-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const Removed removed{dir};
+  const std::string path = std::string(dir) + "/input";
+  for (const auto &t : files) {
+    SCOPED_TRACE(std::string("file: ") + t.name);
+    if (target.wasm) {
+      skip_part("a file", "node cannot set a descriptor's offset");
+      break;
+    }
+    std::ofstream(path, std::ios::binary) << t.skipped << t.used << t.rest;
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0) << std::strerror(errno);
+    lseek(in, static_cast<off_t>(t.skipped.size()), SEEK_SET);
+    Call c{};
+    c.stdin_fd = in;
+    const Result r = run(c);
+    const std::string rest = rest_of(in);
+    close(in);
+    EXPECT_EQ(r.status, 0);
+    if (t.warning == "at least") {
+      EXPECT_TRUE(warned_at_least(r.err, three_values_then_more));
+    } else {
+      EXPECT_EQ(r.err, t.warning.empty() ? "" : warned(t.warning));
+    }
+    EXPECT_TRUE(rest == t.rest)
+        << rest.size() << " bytes left of " << t.rest.size() << ": \""
+        << rest.substr(0, 40) << "\"...";
+  }
+
+  // A pipe that holds the values and a tail of 1 MB, its writer gone: the
+  // run's reads may take a block of it, no more.
+  {
+    SCOPED_TRACE("pipe");
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0) << std::strerror(errno);
+    const std::string input = "3 1 2 3 " + repeat("1 ", 500000);
+    if (fcntl(p[1], F_SETPIPE_SZ, 1 << 20) < 0) {
+      close(p[0]);
+      close(p[1]);
+      skip_part("a pipe",
+                std::string("a pipe of 1 MiB: ") + std::strerror(errno));
+    } else {
+      ASSERT_EQ(write(p[1], input.data(), input.size()),
+                static_cast<ssize_t>(input.size()));
+      close(p[1]);
+      Call c{};
+      c.stdin_fd = p[0];
+      const Result r = run(c);
+      const std::string rest = rest_of(p[0]);
+      close(p[0]);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(warned_at_least(r.err, three_values_then_more));
+      EXPECT_GE(rest.size() + 65536, input.size());
+      EXPECT_TRUE(
+          rest.size() <= input.size() &&
+          input.compare(input.size() - rest.size(), rest.size(), rest) == 0)
+          << "not the input's end";
+    }
+  }
+
+  // A terminal with a line typed ahead: the run reads the values' line,
+  // and the next line is left for the next reader (the shell, say).
+  const struct {
+    const char *name, *line, *ahead, *warning;
+  } typed[] = {
+      {"a line typed ahead", "3 1 2 3\n", "echo next\n", ""},
+      {"numbers on the values' line", "1 5 7\n", "8 9\n",
+       "1 more number after the count 1 and its value was not read; if all 3 "
+       "numbers are values, put their count, 3, in front"},
+  };
+  for (const auto &t : typed) {
+    SCOPED_TRACE(std::string("terminal: ") + t.name);
+    if (wine) {
+      skip_part("a terminal", "Wine's console drops what a terminal holds "
+                              "before it starts");
+      break;
+    }
+    const int writer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(grantpt(writer), 0);
+    ASSERT_EQ(unlockpt(writer), 0);
+    const int in = open(ptsname(writer), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(in, 0) << std::strerror(errno);
+    const std::string keys = std::string(t.line) + t.ahead;
+    ASSERT_EQ(write(writer, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+    Call c{};
+    c.stdin_fd = in;
+    c.hold_stdin = true; // the deadline of a run that must not wait
+    const Result r = run(c);
+    const std::string rest = rest_of(in);
+    close(in);
+    close(writer);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, *t.warning == '\0' ? "" : warned(t.warning));
+    EXPECT_EQ(rest, t.ahead);
+  }
+}
+
 } // namespace
