@@ -658,6 +658,14 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
     ASSERT_TRUE(held || !hold) << "the run never reached 96 MiB in " << g.dir;
     EXPECT_EQ(trouble, "") << "serving the run's readings";
     ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
+    if (const auto [bound, entry] = bound_and_entry(r); entry > 48) {
+      skip_part(hold ? "held at 96 MiB" : "at the first reading",
+                "the tally takes " + std::to_string(entry) +
+                    " bytes an entry: with the neighbour's 250 MiB, less "
+                    "than its margin and the 2 MiB it takes before its next "
+                    "reading are left of the 512");
+      continue;
+    }
     expect_report(r, report_of(22, 0), g);
   }
 }
