@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "stdin.h"
 
@@ -24,9 +26,24 @@ public:
     }
     return static_cast<unsigned char>(buffer_[at_++]);
   }
-  // Whether a byte() returns at once.
-  bool ready() const { return at_ < end_ || ended_ || stdin_ready(); }
+  // Puts back the byte that byte() returned last.
+  void unread() { --at_; }
   bool failed() const { return failed_; }
+  // The bytes held, read but not yet taken.
+  std::string_view held() const { return {buffer_ + at_, end_ - at_}; }
+  // Whether they are all that the input held when it was read last: its
+  // end came, or the read did not fill the buffer (a pipe or a terminal
+  // gave what it had).
+  bool whole() const { return ended_ || short_; }
+  // Gives what it holds back to the input, where it can: a file's offset
+  // goes back by those bytes and any read past an end byte. What a pipe or
+  // a terminal gave is gone. Reads no more after.
+  void give_back() {
+    unread_stdin(end_ - at_ + past_end_);
+    at_ = end_;
+    past_end_ = 0;
+    ended_ = true;
+  }
 
 private:
   bool fill() {
@@ -38,11 +55,20 @@ private:
     end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
     failed_ = failed_ || got < 0;
     ended_ = got == 0;
-    return got > 0;
+    short_ = end_ < sizeof buffer_;
+    if (const void *at =
+            end_byte < 0 ? nullptr : std::memchr(buffer_, end_byte, end_)) {
+      past_end_ = end_ - static_cast<std::size_t>(
+                             static_cast<const char *>(at) - buffer_);
+      end_ -= past_end_;
+      ended_ = true;
+    }
+    return end_ > 0;
   }
   char buffer_[4096] = {};
   std::size_t at_ = 0, end_ = 0; // the bytes held: buffer_[at_..end_)
-  bool ended_ = false, failed_ = false;
+  std::size_t past_end_ = 0;     // and those read after an end byte
+  bool ended_ = false, failed_ = false, short_ = false;
 };
 
 Reader reader;
@@ -80,6 +106,9 @@ Token token(std::int64_t &v, std::string &head) {
       other = true;
     }
   }
+  if (c != end_of_input) {
+    reader.unread(); // the white space after it is the next reader's
+  }
   if (reader.failed()) {
     return Unreadable;
   }
@@ -98,13 +127,12 @@ Token token(std::int64_t &v, std::string &head) {
 }
 
 std::uint64_t numbers_after(bool *all) {
-  constexpr std::size_t look = std::size_t{1} << 20;
+  *all = reader.whole();
   std::uint64_t numbers = 0;
-  std::size_t i = 0, at = 0; // bytes looked at, and into the token
+  std::size_t at = 0; // bytes into the token
   bool digits = false, other = false;
-  for (int c = 0; c != end_of_input; ++i) {
-    c = i < look && reader.ready() ? reader.byte() : end_of_input;
-    if (c == end_of_input || space(c)) {
+  for (const char c : reader.held()) {
+    if (space(c)) {
       numbers += digits && !other ? 1 : 0;
       digits = other = false;
       at = 0;
@@ -116,6 +144,8 @@ std::uint64_t numbers_after(bool *all) {
       ++at;
     }
   }
-  *all = i <= look;
-  return numbers;
+  // A token cut where the bytes held end counts where they are all.
+  return numbers + (*all && digits && !other ? 1 : 0);
 }
+
+void leave_the_rest() { reader.give_back(); }

@@ -14,10 +14,16 @@ enum Token { End, Number, NotNumber, Outside, Unreadable };
 Token token(std::int64_t &v, std::string &head);
 
 // How many numbers (decimal integers, in range or not) follow the last
-// value where they are already there: held by the reader, or ready to be
-// read at once (stdin.h); what comes later is not waited for. At most the
-// next MiB is looked at; where there was more, *all is false. A token cut
-// there counts as what it was so far.
+// value among the bytes that the reader holds already: nothing more is
+// read, nor waited for. Where they may not be all that the input had when
+// it was read (it filled the reader), *all is false, and a token cut at
+// their end is not counted.
 std::uint64_t numbers_after(bool *all);
+
+// Leaves the input after the last value to the next reader: a file's
+// offset goes back to just past it, as if nothing after it had been read.
+// Of a pipe or a terminal, what the reader took is gone (a block at most;
+// of a terminal, the values' line). Nothing is read after.
+void leave_the_rest();
 
 #endif

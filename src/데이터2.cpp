@@ -170,6 +170,7 @@ int main(int argc, char **argv) {
     }
   }
   warn_numbers_after();
+  leave_the_rest();
 
   // The message's end is made now: once memory has run out, nothing more
   // may be allocated. The input bounds the distinct sums: at most 2^n, and

@@ -1,5 +1,6 @@
-// The input: Windows text mode, huge tokens, what follows the values, and
-// the WebAssembly program's own file.
+// The input: Windows text mode, huge tokens, text that a refusal names,
+// what follows the values and what the next reader gets of it, and the
+// WebAssembly program's own file.
 #include "harness.h"
 
 #include <fcntl.h>
@@ -270,31 +271,6 @@ TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
   }
 }
 
-TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
-  // Of a file, the first MiB after the values is looked at: 2 MiB of "1 "
-  // give at least 2^19 numbers; as much white space, none.
-  char dir[] = "/tmp/subset-sum-mode-after-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
-  const Removed removed{dir};
-  const std::string path = std::string(dir) + "/input";
-  for (const auto &tail :
-       {repeat("1 ", 1u << 20), std::string(2u << 20, ' ')}) {
-    std::ofstream(path, std::ios::binary) << "3 1 2 3 " << tail;
-    Call c{};
-    c.stdin_path = path.c_str();
-    const Result r = run(c);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, text("2\n3 "));
-    EXPECT_EQ(
-        r.err,
-        tail[0] == ' '
-            ? ""
-            : warned("at least 524288 more numbers after the count 3 and its "
-                     "3 values were not read; the first number is the count "
-                     "of values, at most 29"));
-  }
-}
-
 // What a descriptor still holds: every byte that a read returns at once.
 std::string rest_of(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -344,6 +320,8 @@ TEST(Program, TheNextReaderGetsTheRest) {
       {"the values end the file", "", "2 1 1", "", ""},
       {"a start within the file", "skipped\n", "1 5", "\nrest\n", ""},
       {"a long tail", "", "3 1 2 3", " " + tail, "at least"},
+      {"a long run of white space", "", "3 1 2 3",
+       std::string(2u << 20, ' ') + "\n4\n", ""},
   };
   char dir[] = "/tmp/subset-sum-mode-rest-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
