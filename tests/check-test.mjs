@@ -112,10 +112,14 @@ if (cases.length < 40) {
 for (let k = 0; k < Number(runs); ++k) {
   compare(hostile(), `random input ${k}`);
 }
-// Beyond the MiB after the values that the program looks at.
+// The program looks only at what its reader holds after the values: the
+// rest of its block of 4 KiB, all of it where the block was not full.
 compare(Buffer.from(`3 1 2 3 ${'1 '.repeat(1 << 20)}`), 'a tail of 2 MiB');
-compare(Buffer.from(`1 5 ${' '.repeat((1 << 20) - 1)}7`), 'a number at the last byte of the MiB');
-compare(Buffer.from(`1 5 ${' '.repeat((1 << 20) - 2)}7`), 'a number that ends the input within the MiB');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 5)}7 8`), 'a number cut at the end of a full block');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 6)}7 8`), 'a number and white space that end a full block');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 5)}7`), 'a number that ends the input and a full block');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 6)}7`), 'a number that ends the input within a block');
+compare(Buffer.from(`${' '.repeat(4093)}1 5 7`), 'values across two blocks');
 
 // Amounts: the nearest tenth of the exact binary value, a tie to the even
 // tenth, as printf gives it, computed here in integers.
