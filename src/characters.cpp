@@ -246,10 +246,12 @@ std::string name_of(char32_t code) {
   if (at != end && at->code == code) {
     return at->name;
   }
-  for (const Name &run : digits) {
-    if (code >= run.code && code - run.code < 10) {
-      return std::string(run.name) + ' ' + digit_names[code - run.code];
-    }
+  const Name *const run =
+      std::find_if(std::begin(digits), std::end(digits), [code](const Name &d) {
+        return code >= d.code && code - d.code < 10;
+      });
+  if (run != std::end(digits)) {
+    return std::string(run->name) + ' ' + digit_names[code - run->code];
   }
   if (code >= 0xfe00 && code <= 0xfe0f) {
     return "VARIATION SELECTOR-" + std::to_string(code - 0xfe00 + 1);
@@ -292,7 +294,11 @@ std::string named(const std::string &t) {
     char32_t code = 0;
     if (decoded(t, i, code) != 0) {
       if (const std::string name = name_of(code); !name.empty()) {
-        return " (" + code_point(code) + ' ' + name + where + ")";
+        std::string note = " (" + code_point(code);
+        note += ' ';
+        note += name;
+        note += where;
+        return note + ")";
       }
     }
   }
