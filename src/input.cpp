@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -36,12 +35,11 @@ public:
   // gave what it had).
   bool whole() const { return ended_ || short_; }
   // Gives what it holds back to the input, where it can: a file's offset
-  // goes back by those bytes and any read past an end byte. What a pipe or
-  // a terminal gave is gone. Reads no more after.
+  // goes back by as many bytes. What a pipe or a terminal gave is gone.
+  // Reads no more after.
   void give_back() {
-    unread_stdin(end_ - at_ + past_end_);
+    unread_stdin(end_ - at_);
     at_ = end_;
-    past_end_ = 0;
     ended_ = true;
   }
 
@@ -56,18 +54,10 @@ private:
     failed_ = failed_ || got < 0;
     ended_ = got == 0;
     short_ = end_ < sizeof buffer_;
-    if (const void *at =
-            end_byte < 0 ? nullptr : std::memchr(buffer_, end_byte, end_)) {
-      past_end_ = end_ - static_cast<std::size_t>(
-                             static_cast<const char *>(at) - buffer_);
-      end_ -= past_end_;
-      ended_ = true;
-    }
-    return end_ > 0;
+    return got > 0;
   }
   char buffer_[4096] = {};
   std::size_t at_ = 0, end_ = 0; // the bytes held: buffer_[at_..end_)
-  std::size_t past_end_ = 0;     // and those read after an end byte
   bool ended_ = false, failed_ = false, short_ = false;
 };
 

@@ -9,10 +9,6 @@
 // end, or -1 where it cannot be read (errno says why).
 long read_stdin(char *buffer, std::size_t size);
 
-// A byte that ends the input where it comes, as Windows' text streams end
-// a file at Ctrl-Z; -1 where none does.
-extern const int end_byte;
-
 // Moves standard input's offset back by back bytes, where it is a file
 // (a pipe or a terminal has none).
 void unread_stdin(std::size_t back);

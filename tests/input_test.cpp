@@ -142,6 +142,9 @@ TEST(Program, TextThatIsNoPlainNumberIsNamed) {
       {"variation selector", "1 7\xef\xb8\x8f",
        bad + "\"7\\xef\\xb8\\x8f\" (U+FE0F VARIATION SELECTOR-16 after "
              "\"7\")"},
+      {"a supplementary variation selector", "1 7\xf3\xa0\x84\x80",
+       bad + "\"7\\xf3\\xa0\\x84\\x80\" (U+E0100 VARIATION SELECTOR-17 "
+             "after \"7\")"},
       {"next line", "1 7\xc2\x85",
        bad + "\"7\\xc2\\x85\" (U+0085 NEXT LINE after \"7\")"},
       {"em space",
@@ -177,6 +180,7 @@ TEST(Program, TextThatIsNoPlainNumberIsNamed) {
        bad + "\"2\\xe0\\x82\\xa0\""},
       {"a surrogate", "1 2\xed\xa0\x80", bad + "\"2\\xed\\xa0\\x80\""},
       {"a cut digit", "1 5\xd9", bad + "\"5\\xd9\""},
+      {"a sequence broken off", "1 5\xe2\x80x", bad + "\"5\\xe2\\x80x\""},
       {"another letter", "1 5\xc3\xa9", bad + "\"5\\xc3\\xa9\""},
   };
   const char *dir = std::getenv("SUBSET_SUM_MODE_CASES");
@@ -319,6 +323,9 @@ TEST(Program, TheNextReaderGetsTheRest) {
        "4 numbers are values, put their count, 4, in front"},
       {"the values end the file", "", "2 1 1", "", ""},
       {"a start within the file", "skipped\n", "1 5", "\nrest\n", ""},
+      // On Windows the Ctrl-Z ends the input, and it and what follows are
+      // the next reader's; elsewhere it is a byte like any other.
+      {"a Ctrl-Z after the values", "", "2 1 1", " \x1a rest\n", ""},
       {"a long tail", "", "3 1 2 3", " " + tail, "at least"},
       {"a long run of white space", "", "3 1 2 3",
        std::string(2u << 20, ' ') + "\n4\n", ""},

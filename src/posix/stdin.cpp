@@ -7,8 +7,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-const int end_byte = -1;
-
 long read_stdin(char *buffer, std::size_t size) {
   return static_cast<long>(read(0, buffer, size));
 }

@@ -4,16 +4,27 @@
 #include "stdin.h"
 
 #include <cstddef>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 
-const int end_byte = 0x1a;
-
 long read_stdin(char *buffer, std::size_t size) {
   static const int binary = _setmode(0, _O_BINARY);
   static_cast<void>(binary);
-  return _read(0, buffer, static_cast<unsigned>(size));
+  static bool ended = false; // at a Ctrl-Z
+  const int got = ended ? 0 : _read(0, buffer, static_cast<unsigned>(size));
+  const void *at =
+      got > 0 ? std::memchr(buffer, 0x1a, static_cast<std::size_t>(got))
+              : nullptr;
+  if (at == nullptr) {
+    return got;
+  }
+  // What follows the Ctrl-Z, from it on, is the next reader's.
+  const auto kept = static_cast<const char *>(at) - buffer;
+  unread_stdin(static_cast<std::size_t>(got - kept));
+  ended = true;
+  return static_cast<long>(kept);
 }
 
 void unread_stdin(std::size_t back) {
