@@ -1,12 +1,17 @@
 #include "input.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "characters.h"
 #include "stdin.h"
+#include "text.h"
 
 namespace {
 
@@ -68,8 +73,11 @@ bool space(int c) {
          c == '\r';
 }
 
-} // namespace
+enum Token { End, Number, NotNumber, Outside, Unreadable };
 
+// Reads the next white-space-separated token of standard input into v. Only
+// its first 41 bytes are kept, in head (one more than a message shows, to
+// tell that it was cut), so a huge token costs no memory.
 Token token(std::int64_t &v, std::string &head) {
   int c = reader.byte();
   while (space(c)) {
@@ -116,6 +124,11 @@ Token token(std::int64_t &v, std::string &head) {
   return Number;
 }
 
+// How many numbers (decimal integers, in range or not) follow the last
+// value among the bytes that the reader holds already: nothing more is
+// read, nor waited for. Where they may not be all that the input had when
+// it was read (it filled the reader), *all is false, and a token cut at
+// their end is not counted.
 std::uint64_t numbers_after(bool *all) {
   *all = reader.whole();
   std::uint64_t numbers = 0;
@@ -136,6 +149,92 @@ std::uint64_t numbers_after(bool *all) {
   }
   // A token cut where the bytes held end counts where they are all.
   return numbers + (*all && digits && !other ? 1 : 0);
+}
+
+} // namespace
+
+int read_count(std::int64_t &n) {
+  std::string t;
+  switch (token(n, t)) {
+  case Number:
+    if (n >= 0 && n <= 29) {
+      return 0;
+    }
+    [[fallthrough]];
+  case Outside:
+    return fail("count is outside 0 to 29: ", quote(t),
+                "; the first number is the count of values");
+  case End:
+    return fail("no count in the input");
+  case NotNumber:
+    return fail("count is not a decimal integer: ", quote(t), named(t));
+  case Unreadable:
+    break;
+  }
+  return fail("cannot read standard input: ", std::strerror(errno));
+}
+
+int read_value(std::int64_t &v, int k, std::int64_t n) {
+  std::string t;
+  switch (token(v, t)) {
+  case Number:
+    return 0;
+  case End:
+    return fail("input ends after ", k - 1, " of ", n, " values");
+  case Outside:
+    return fail("value ", k, " of ", n,
+                " is outside the signed 64-bit range: ", quote(t));
+  case NotNumber:
+    return fail("value ", k, " of ", n, " is not a decimal integer: ", quote(t),
+                named(t));
+  case Unreadable:
+    break;
+  }
+  return fail("cannot read standard input: ", std::strerror(errno));
+}
+
+int Sums::add(const std::int64_t *values, int k) {
+  using Limits = std::numeric_limits<std::int64_t>;
+  const std::int64_t v = values[k], n = n_;
+  if (v > 0 && up_ > Limits::max() - v) {
+    return fail("value ", k, " of ", n,
+                " takes the sum of the positive values above ", Limits::max());
+  }
+  if (v < 0 && down_ < Limits::min() - v) {
+    return fail("value ", k, " of ", n,
+                " takes the sum of the negative values below ", Limits::min());
+  }
+  (v > 0 ? up_ : down_) += v;
+  return 0;
+}
+
+std::uint64_t Sums::bound() const {
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(up_) - static_cast<std::uint64_t>(down_);
+  return std::min((std::uint64_t{1} << n_) - 1, span) + 1;
+}
+
+void warn_numbers_after(std::int64_t n) {
+  bool all = true;
+  const std::uint64_t more = numbers_after(&all);
+  if (more == 0) {
+    return;
+  }
+  const std::string read = n == 0   ? "the count 0"
+                           : n == 1 ? "the count 1 and its value"
+                                    : "the count " + std::to_string(n) +
+                                          " and its " + std::to_string(n) +
+                                          " values";
+  const std::uint64_t numbers = 1 + static_cast<std::uint64_t>(n) + more;
+  const std::string remedy =
+      all && numbers <= 29
+          ? "if all " + std::to_string(numbers) +
+                " numbers are values, put their count, " +
+                std::to_string(numbers) + ", in front"
+          : "the first number is the count of values, at most 29";
+  fail("warning: ", all ? "" : "at least ", more, " more number",
+       more == 1 ? " after " : "s after ", read, more == 1 ? " was" : " were",
+       " not read; ", remedy);
 }
 
 void leave_the_rest() { reader.give_back(); }

@@ -6,19 +6,35 @@
 #include <cstdint>
 #include <string>
 
-enum Token { End, Number, NotNumber, Outside, Unreadable };
+// Reads the count into n. Returns 0, or the exit status where the input is
+// refused, its message written.
+int read_count(std::int64_t &n);
 
-// Reads the next white-space-separated token of standard input into v. Only
-// its first 41 bytes are kept, in head (one more than a message shows, to
-// tell that it was cut), so a huge token costs no memory.
-Token token(std::int64_t &v, std::string &head);
+// Reads value k of n into v; returns as read_count() does.
+int read_value(std::int64_t &v, int k, std::int64_t n);
 
-// How many numbers (decimal integers, in range or not) follow the last
-// value among the bytes that the reader holds already: nothing more is
-// read, nor waited for. Where they may not be all that the input had when
-// it was read (it filled the reader), *all is false, and a token cut at
-// their end is not counted.
-std::uint64_t numbers_after(bool *all);
+// The range of the subset sums of n values: between the sum of the
+// negative values and the sum of the positive ones, both within the signed
+// 64-bit range.
+class Sums {
+public:
+  explicit Sums(std::int64_t n) : n_(n) {}
+  // Adds values[k], value k of n; returns 0, or 1 where it takes a sum out
+  // of range, its message written.
+  int add(const std::int64_t *values, int k);
+  // The most distinct sums that the values give: at most 2^n, and at most
+  // the span of the sums plus one.
+  std::uint64_t bound() const;
+
+private:
+  std::int64_t n_, up_ = 0, down_ = 0;
+};
+
+// A forgotten count reads the first value as the count: says so where more
+// numbers are among what the reader holds after the values, without reading
+// or waiting for any, and how to give them all as values, where they can be
+// (at most 29, all seen).
+void warn_numbers_after(std::int64_t n);
 
 // Leaves the input after the last value to the next reader: a file's
 // offset goes back to just past it, as if nothing after it had been read.
