@@ -308,7 +308,8 @@ async function test(page, capped, shots) {
     const elements = await tab.eval(`[message, document.getElementById('status'), ...check.children]
       .map((e) => e.childElementCount)`);
     expect('HTML characters come out as text', html.err ===
-      'subset-sum-mode: value 2 of 2 is not a decimal integer: "<b>&amp;</b><img/src=x>"\n' &&
+      'subset-sum-mode: value 2 of 2 is not a decimal integer: "<b>&amp;</b><img/src=x>" ' +
+      '(a semicolon after "<b>&amp": numbers must be separated by white space only)\n' &&
       html.said.includes('"<b>&amp;</b><img/src=x>"') && elements.every((k) => k === 0), show([html, elements]));
 
     // After numbers beyond the count, the status says which were used.
