@@ -67,10 +67,11 @@ Rule::Rule(const First &first)
       first_room_(first.room), last_room_(first.room), last_time_(first.time),
       last_limits_(first.limits) {}
 
-// Takes that lasted no longer than a jump are no rate (a neighbour that
-// takes much at once); one that goes on is, at what it took since the last
-// reading. A take ends once the others took no more than quiet for longer
-// than a jump lasts.
+// A take that lasted no longer than a jump (a neighbour that takes much at
+// once) is kept for only until the next reading, which comes soon; one
+// that goes on is a rate, kept for as long as the last reading took. A
+// take ends once the others took no more than quiet for longer than a jump
+// lasts.
 double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
                             double part) {
   if (grew > quiet) {
@@ -84,7 +85,10 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
     next_take_ = (next_take_ + 1) % takes_kept;
     taking_ = 0;
   }
-  const bool rate = grew <= quiet || now.time - taking_from_ > jump_time;
+  const bool young = grew > quiet && now.time - taking_from_ <= jump_time;
+  next_reading_ = young ? jump_interval : write_interval;
+  const double over =
+      young ? std::min(1.0, jump_interval / (now.time - last_time_)) : part;
   std::uint64_t largest = 0, again = 0; // the two largest takes lately
   for (const Take &t : takes_) {
     if (t.bytes != 0 && now.time - t.time <= take_window) {
@@ -92,7 +96,7 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
       largest = std::max(largest, t.bytes);
     }
   }
-  return std::max(rate ? static_cast<double>(grew) * rate_factor * part : 0,
+  return std::max(static_cast<double>(grew) * rate_factor * over,
                   static_cast<double>(again) * rate_factor);
 }
 

@@ -44,8 +44,12 @@ constexpr double rate_factor = 2;
 // shorter than that goes on with it). A take that came twice within a
 // while may come again: twice the smaller of the two largest is kept.
 constexpr std::uint64_t quiet = 1 * mib;
-constexpr double jump_time = 0.2;   // seconds
-constexpr double take_window = 2.0; // seconds
+constexpr double jump_time = 0.2; // seconds
+// While a take is younger than that, what it took is kept for only over
+// this long, and the room read again as soon: a take that goes on fast
+// into little room still stops the run in time.
+constexpr double jump_interval = 0.005; // seconds
+constexpr double take_window = 2.0;     // seconds
 constexpr int takes_kept = 8;
 // The most that the tally takes in one piece of memory of its own.
 constexpr std::uint64_t piece = 2 * mib;
@@ -173,6 +177,8 @@ public:
   // Judges a reading, which becomes the last one.
   Verdict judge(const Reading &now);
   double last_time() const { return last_time_; }
+  // While writing: how long after the last reading the next one comes.
+  double next_reading() const { return next_reading_; }
 
 private:
   // What the others would take before the next reading, as kept, once the
@@ -188,6 +194,7 @@ private:
   double last_time_;         // when it was read
   double last_interval_ = 0; // the time between the two readings before
   std::uint64_t last_limits_ = 0;
+  double next_reading_ = write_interval;
   double writing_from_ = -1; // the reading before the first while writing
   // The others' taking since the tally was built: the one going on (its
   // bytes, the reading before it and its last reading that saw it), and

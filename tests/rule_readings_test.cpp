@@ -82,6 +82,15 @@ const std::vector<RuleCase> rule_cases = {
       {70 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::grow},
       {40 * MiB, 200 * MiB, 0, 0, 1.30, writing, to_pipe,
        Verdict::shared_room}}},
+    // While a take is young, what it took is kept for over the 5 ms until
+    // the next reading, which comes that soon: 11 MiB in 10 ms is 11 MiB
+    // kept, more than the 9 MiB left.
+    {"writing, a young take is kept for until the next reading",
+     {30 * MiB, 0, 126 * MiB, 200 * MiB},
+     {{30 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
+      {20 * MiB, 200 * MiB, 0, 0, 1.01, writing, to_pipe, Verdict::grow},
+      {9 * MiB, 200 * MiB, 0, 0, 1.02, writing, to_pipe,
+       Verdict::shared_room}}},
     // A pause no longer than 0.2 s goes on with the take.
     {"writing, a take that pauses goes on",
      {250 * MiB, 0, 126 * MiB, 200 * MiB},
@@ -99,8 +108,8 @@ const std::vector<RuleCase> rule_cases = {
       {26 * MiB, 200 * MiB, 0, 0, 1.30, writing, to_pipe, Verdict::grow},
       {22 * MiB, 200 * MiB, 0, 0, 1.35, writing, to_pipe, Verdict::grow},
       {22 * MiB, 200 * MiB, 0, 0, 1.60, writing, to_pipe, Verdict::grow},
-      {8 * MiB, 200 * MiB, 0, 0, 1.61, writing, to_pipe, Verdict::grow},
-      {8 * MiB - 1, 200 * MiB, 0, 0, 1.62, writing, to_pipe,
+      {8 * MiB, 200 * MiB, 0, 0, 1.70, writing, to_pipe, Verdict::grow},
+      {8 * MiB - 1, 200 * MiB, 0, 0, 1.71, writing, to_pipe,
        Verdict::shared_room}}},
 
     // While the output takes no memory, what runs of this program in the

@@ -181,7 +181,7 @@ bool Watch::room_still() {
     written_ = static_cast<std::uint64_t>(at);
   }
   if (unchecked_ < budget::reading_interval &&
-      seconds() - rule_->last_time() < budget::write_interval) {
+      seconds() - rule_->last_time() < rule_->next_reading()) {
     return true;
   }
   if (const auto at = on_disk_ ? offset() : std::nullopt) {
