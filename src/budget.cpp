@@ -96,7 +96,8 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
       largest = std::max(largest, t.bytes);
     }
   }
-  return std::max(static_cast<double>(grew) * rate_factor * over,
+  const double kept = static_cast<double>(grew) * rate_factor * over;
+  return std::max(young ? std::max(kept, double{young_take_kept}) : kept,
                   static_cast<double>(again) * rate_factor);
 }
 

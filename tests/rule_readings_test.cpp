@@ -91,6 +91,14 @@ const std::vector<RuleCase> rule_cases = {
       {20 * MiB, 200 * MiB, 0, 0, 1.01, writing, to_pipe, Verdict::grow},
       {9 * MiB, 200 * MiB, 0, 0, 1.02, writing, to_pipe,
        Verdict::shared_room}}},
+    // And at least 4 MiB is kept for it, for the kernel's own charges near
+    // a limit: 6.5 MiB in 50 ms, 1.3 MiB over the next 5 ms twice over,
+    // and only 3.5 MiB left.
+    {"writing, a young take keeps at least 4 MiB",
+     {10 * MiB, 0, 126 * MiB, 200 * MiB},
+     {{10 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
+      {3 * MiB + 512 * KiB, 200 * MiB, 0, 0, 1.05, writing, to_pipe,
+       Verdict::shared_room}}},
     // A pause no longer than 0.2 s goes on with the take.
     {"writing, a take that pauses goes on",
      {250 * MiB, 0, 126 * MiB, 200 * MiB},
