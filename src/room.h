@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 
-// Whether the address space has room for the run's start, its streams'
-// buffers and its first readings: looked at before anything is allocated.
+// Whether the address space and the data limit have room for the run's
+// start, its streams' buffers and its first readings: looked at before
+// anything is allocated.
 bool room_to_start();
 
 // Takes the run's budget for a tally whose input's bound takes tally bytes,

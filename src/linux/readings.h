@@ -12,9 +12,9 @@
 // empty where it cannot be read.
 std::string text_of(const std::string &path);
 
-// The number that begins a text, or that follows key and a space at the
-// start of one of its lines if a key is given; none where there is no such
-// number.
+// The number that begins a text, or that follows key and a space or a tab
+// at the start of one of its lines if a key is given; none where there is
+// no such number.
 budget::Bytes number_at(const std::string &text, const char *key = nullptr);
 budget::Bytes number_in(const std::string &path, const char *key = nullptr);
 
