@@ -825,7 +825,9 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
   // The run's group, or the one above it, has a limit of 64 MiB, with the
   // hierarchy mounted (as the run sees it) only at a path that mountinfo
   // escapes, or only at a group's folder, or also later at the run's own
-  // folder, or in a cgroup namespace of its own (unshare -C), where
+  // folder, or with the run's own folder mounted over it (mountinfo then
+  // lists the hierarchy's mount first, covered: the group's path is not
+  // there), or in a cgroup namespace of its own (unshare -C), where
   // /proc/self/cgroup names the group "/" and mountinfo the mount's root
   // "/.." for each group between: the group is found all the same, and the
   // run ends with the message rather than be killed at the limit.
@@ -875,6 +877,11 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
       {"its own folder the only mount", false, false, true,
        [&](const std::string &, const std::string &own) {
          return own_mounts() && bind(own, at) && unmounted();
+       }},
+      // Cgroup v2 names no limit of a group above the mount's root.
+      {"its own folder mounted over the hierarchy", v1, false, false,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, hierarchy);
        }},
   };
   for (const Layout &l : layouts) {
