@@ -74,6 +74,17 @@ Rule::Rule(const First &first)
     : margin_(margin(first.room)), budget_(first.budget), tally_(first.tally),
       last_room_(first.room), last_time_(first.time) {}
 
+Bytes Rule::regroup(std::uint64_t room, std::uint64_t held) {
+  last_room_ = room;
+  const std::uint64_t budget = held + sub_sat(room, margin(room));
+  if (budget >= budget_) {
+    return std::nullopt;
+  }
+  budget_ = budget;
+  margin_ = margin(room);
+  return budget;
+}
+
 Verdict Rule::judge(const Reading &now) {
   const double took = now.time - last_time_;
   const double part =

@@ -955,6 +955,55 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
   }
 }
 
+TEST(Cgroup, ARunMovedIntoAGroupHeedsIt) {
+  // A run moved into another group while it runs (its pid written to the
+  // group's cgroup.procs, as a service manager or an operator may) finds
+  // its groups again, and heeds the new one from then on. Moved 0.15 s
+  // after it joined a group of 512 MiB: 2^23 sums (about 390.1 MiB) end
+  // with the message in 64 MiB rather than be killed there, and 2^22 - 1
+  // (21 powers of two and 2^21 - 1: about 196.6 MiB, a report of one sum)
+  // finish in 256 MiB, the room read before the move being no rate of
+  // others.
+  if (const std::string why = no_groups(512 * MiB + 64 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::int64_t v = (std::int64_t{1} << 21) - 1;
+  const struct {
+    std::string input;
+    std::uint64_t limit;
+    std::string report; // empty: the message
+  } table[] = {{powers_of_two(23), 64 * MiB, ""},
+               {powers_and(21, v), 256 * MiB, report_of(21, v)}};
+  for (const auto &t : table) {
+    SCOPED_TRACE("moved into " + std::to_string(t.limit / MiB) + " MiB");
+    const Cgroup first(group_folder(), 512 * MiB),
+        into(group_folder(), t.limit);
+    ASSERT_TRUE(first.ok && into.ok) << first.why << into.why;
+    Call c{t.input};
+    c.in_child = [&first] { return first.join(); };
+    Result r;
+    std::thread runs([&] { r = run(c); });
+    std::string pid;
+    for (int k = 0; k < 5000 && pid.empty(); ++k) {
+      std::ifstream(first.dir + "/cgroup.procs") >> pid;
+      usleep(pid.empty() ? 1000 : 150'000);
+    }
+    const bool moved =
+        !pid.empty() && write_file(into.dir + "/cgroup.procs", pid);
+    const int e = errno;
+    runs.join();
+    ASSERT_NE(r.status, 124) << "could not join " << first.dir;
+    ASSERT_TRUE(moved) << "could not move " << pid << " into " << into.dir
+                       << ": " << std::strerror(e);
+    if (t.report.empty()) {
+      expect_out_of_memory(r, budget_or_shared);
+      EXPECT_EQ(into.oom_kills() % ~std::uint64_t{0}, 0U);
+    } else {
+      expect_report(r, t.report, into);
+    }
+  }
+}
+
 TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
   // What is written to a file on tmpfs or ramfs is charged to the group and
   // cannot be reclaimed: counted against the room as the tally is, a report

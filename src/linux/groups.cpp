@@ -124,8 +124,9 @@ std::vector<Mount> seen_mounts() {
 // taken: the files found above it would be another group's.
 Groups find_groups() {
   Groups groups;
+  groups.seen = text_of("/proc/self/cgroup");
   std::string line, own1 = "/", own2 = "/"; // none read: the root
-  for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
+  for (std::istringstream in(groups.seen); std::getline(in, line);) {
     const auto first = line.find(':');
     const auto second = line.find(':', first + 1);
     if (second == std::string::npos || line.compare(second + 1, 1, "/")) {
@@ -149,4 +150,8 @@ Groups find_groups() {
     }
   }
   return groups;
+}
+
+bool moved(const Groups &groups) {
+  return text_of("/proc/self/cgroup") != groups.seen;
 }

@@ -26,10 +26,14 @@ struct Group {
 };
 struct Groups {
   Group v1, v2;
+  std::string seen; // /proc/self/cgroup, as they were found from it
 };
 
 // Finds this process's memory cgroups (groups.cpp).
 Groups find_groups();
+// Whether the process is in other groups than those found: moved into
+// another, as /proc/self/cgroup tells (cheap to read at each reading).
+bool moved(const Groups &groups);
 
 // What is left of the memory now: the least of the memory available and
 // the room that each cgroup of the process leaves (either layout, cgroup

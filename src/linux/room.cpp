@@ -105,7 +105,18 @@ bool Watch::short_of_room(std::uint64_t coming, bool writing) {
   reading_ = true;
   bool short_of_room = false;
   const double at = seconds();
+  const bool regrouped = moved(groups_);
+  if (regrouped) {
+    groups_ = find_groups();
+  }
   if (const Bytes now = room_left(groups_)) {
+    if (const Bytes budget =
+            regrouped ? rule_->regroup(*now, taken_) : std::nullopt) {
+      try {
+        reason_ = " (" + amount(*budget, false) + " available)";
+      } catch (const std::bad_alloc &) { // named as it was taken at the start
+      }
+    }
     const budget::Verdict verdict =
         rule_->judge({*now, taken_, since_, coming, at, writing, in_memory_});
     short_of_room = verdict != budget::Verdict::grow;
