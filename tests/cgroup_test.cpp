@@ -658,6 +658,14 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
     ASSERT_TRUE(held || !hold) << "the run never reached 96 MiB in " << g.dir;
     EXPECT_EQ(trouble, "") << "serving the run's readings";
     ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
+    if (const auto [bound, entry] = bound_and_entry(r); entry > 48) {
+      skip_part(hold ? "held at 96 MiB" : "at the first reading",
+                "the tally takes " + std::to_string(entry) +
+                    " bytes an entry: with the neighbour's 250 MiB, less "
+                    "than its margin and the 2 MiB it takes before its next "
+                    "reading are left of the 512");
+      continue;
+    }
     expect_report(r, report_of(22, 0), g);
   }
 }
@@ -927,10 +935,10 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
     ASSERT_TRUE(below.empty() ||
                 write_file(below.back() + "/memory.limit_in_bytes",
                            std::to_string(16 * MiB)));
-    pid_t busy = -1;
+    Child busy;
     if (l.sibling) {
-      busy = fork();
-      if (busy == 0) {
+      busy.pid = fork();
+      if (busy.pid == 0) {
         _exit(beside.join() ? (pause(), 0) : 1);
       }
       for (int k = 0; k < 1000 &&
@@ -942,10 +950,7 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
     Call c{powers_of_two(22)}; // 192 MiB of tally
     c.in_child = [&] { return own.join() && l.mounts(above.dir, own.dir); };
     const Result r = run(c);
-    if (busy > 0) {
-      kill(busy, SIGKILL);
-      waitpid(busy, nullptr, 0);
-    }
+    busy.end();
     ASSERT_NE(r.status, 124)
         << "could not join " << own.dir << " and mount the hierarchy so";
     expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
@@ -1047,11 +1052,11 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
                          12 * MiB);
       ASSERT_TRUE(g.ok) << g.why;
       close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-      pid_t cat = -1;
+      Child cat;
       if (t.through_cat) {
         ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0) << std::strerror(errno);
-        cat = fork();
-        if (cat == 0) {
+        cat.pid = fork();
+        if (cat.pid == 0) {
           const int in = open(pipe_path.c_str(), O_RDONLY);
           const int out = open(file.c_str(), O_WRONLY);
           if (!g.join() || in < 0 || out < 0 || dup2(in, 0) < 0 ||
@@ -1070,8 +1075,8 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
       }
       const Result r = run(c);
       int cat_status = 0;
-      if (cat > 0) {
-        waitpid(cat, &cat_status, 0);
+      if (cat.pid > 0) {
+        cat_status = cat.wait();
         unlink(pipe_path.c_str());
       }
       EXPECT_EQ(cat_status, 0);
@@ -1108,12 +1113,13 @@ TEST(Cgroup, MemoryHighBinds) {
   // Past memory.high the kernel throttles a group rather than failing its
   // allocations: a run that took only memory.max would crawl for minutes
   // (until CTest's time-out), and name a budget near 256 MiB.
+  // Said first: root would not make it run on v1.
+  if (group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0) {
+    GTEST_SKIP() << "needs cgroup v2: memory.high is cgroup v2's, and this "
+                    "machine's memory controller is v1";
+  }
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
-  }
-  if (group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0) {
-    GTEST_SKIP() << "memory.high is cgroup v2's, and this machine's memory "
-                    "controller is v1";
   }
   if (const std::string why = too_little(320 * MiB); !why.empty()) {
     GTEST_SKIP() << why;

@@ -612,6 +612,13 @@ Folders::~Folders() {
   }
 }
 
+int Child::wait() {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  pid = -1;
+  return status;
+}
+
 void Child::end() {
   if (pid > 0) {
     kill(pid, SIGKILL);

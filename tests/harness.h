@@ -217,13 +217,15 @@ struct Folders : std::vector<std::string> {
   Folders &operator=(const Folders &) = delete;
 };
 
-// A child process, killed and waited for unless it was waited for.
+// A child process (none: -1), killed and waited for unless it was waited
+// for.
 struct Child {
-  explicit Child(pid_t started) : pid(started) {}
+  explicit Child(pid_t started = -1) : pid(started) {}
   ~Child() { end(); }
   Child(const Child &) = delete;
   Child &operator=(const Child &) = delete;
   void end(); // kills it now, and waits for it
+  int wait(); // waits for it to end; its status, as waitpid gives it
   pid_t pid;
 };
 
