@@ -834,8 +834,9 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
   // hierarchy mounted (as the run sees it) only at a path that mountinfo
   // escapes, or only at a group's folder, or also later at the run's own
   // folder, or with the run's own folder mounted over it (mountinfo then
-  // lists the hierarchy's mount first, covered: the group's path is not
-  // there), or in a cgroup namespace of its own (unshare -C), where
+  // lists the hierarchy's mount first, covered, and the group's path below
+  // it is not there, or is another group's), or in a cgroup namespace of
+  // its own (unshare -C), where
   // /proc/self/cgroup names the group "/" and mountinfo the mount's root
   // "/.." for each group between: the group is found all the same, and the
   // run ends with the message rather than be killed at the limit.
@@ -888,6 +889,11 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
        }},
       // Cgroup v2 names no limit of a group above the mount's root.
       {"its own folder mounted over the hierarchy", v1, false, false,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, hierarchy);
+       }},
+      {"its own folder mounted over the hierarchy, groups at its path below",
+       true, false, true,
        [&](const std::string &, const std::string &own) {
          return own_mounts() && bind(own, hierarchy);
        }},
@@ -958,6 +964,34 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
     EXPECT_GT(sums_and_budget(r).second, 60 * MiB) << r.err;
     EXPECT_LE(sums_and_budget(r).second, 62 * MiB + MiB / 2) << r.err;
   }
+}
+
+TEST(Cgroup, AnotherGroupsFilesAreNotTakenForItsOwn) {
+  // Another group's folder mounted over the folder of the group above the
+  // run's (in a mount namespace of its own) hides the run's group: it is
+  // there below no mount the run sees, so it is not found, and the other
+  // group's files, met on the way down, are not taken for those of the
+  // group above. The other group has 16 MiB, the one above 512 MiB: 2^22
+  // sums (about 196.6 MiB) finish there, as they fit.
+  if (const std::string why = no_groups(512 * MiB + 64 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup above(group_folder(), 512 * MiB),
+      other(group_folder(), 16 * MiB);
+  ASSERT_TRUE(above.ok && other.ok) << above.why << other.why;
+  const Cgroup own(above.dir, 0);
+  ASSERT_TRUE(own.ok) << own.why;
+  Call c{powers_of_two(22)};
+  c.in_child = [&] {
+    return own.join() && own_mounts() && bind(other.dir, above.dir);
+  };
+  const Result r = run(c);
+  ASSERT_NE(r.status, 124) << "could not join " << own.dir << " and mount "
+                           << other.dir << " over " << above.dir;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(0, 4), "1\n0 ");
+  EXPECT_EQ(above.oom_kills() % ~std::uint64_t{0}, 0U);
 }
 
 TEST(Cgroup, ARunMovedIntoAGroupHeedsIt) {
