@@ -998,11 +998,11 @@ TEST(Cgroup, ARunMovedIntoAGroupHeedsIt) {
   // A run moved into another group while it runs (its pid written to the
   // group's cgroup.procs, as a service manager or an operator may) finds
   // its groups again, and heeds the new one from then on. Moved 0.15 s
-  // after it joined a group of 512 MiB: 2^23 sums (about 390.1 MiB) end
-  // with the message in 64 MiB rather than be killed there, and 2^22 - 1
-  // (21 powers of two and 2^21 - 1: about 196.6 MiB, a report of one sum)
-  // finish in 256 MiB, the room read before the move being no rate of
-  // others.
+  // after it joined a group of 1 GiB: 2^23 sums (about 390.1 MiB) end with
+  // the message in 64 MiB rather than be killed there, and 2^22 - 1 (21
+  // powers of two and 2^21 - 1: about 196.6 MiB, 261.1 MiB at 64 bytes an
+  // entry, a report of one sum) finish in 384 MiB, the room read before
+  // the move being no rate of others.
   if (const std::string why = no_groups(512 * MiB + 64 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -1012,10 +1012,10 @@ TEST(Cgroup, ARunMovedIntoAGroupHeedsIt) {
     std::uint64_t limit;
     std::string report; // empty: the message
   } table[] = {{powers_of_two(23), 64 * MiB, ""},
-               {powers_and(21, v), 256 * MiB, report_of(21, v)}};
+               {powers_and(21, v), 384 * MiB, report_of(21, v)}};
   for (const auto &t : table) {
     SCOPED_TRACE("moved into " + std::to_string(t.limit / MiB) + " MiB");
-    const Cgroup first(group_folder(), 512 * MiB),
+    const Cgroup first(group_folder(), MiB << 10),
         into(group_folder(), t.limit);
     ASSERT_TRUE(first.ok && into.ok) << first.why << into.why;
     Call c{t.input};
