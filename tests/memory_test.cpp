@@ -151,10 +151,10 @@ TEST(Program, OutOfMemoryUnderDataLimits) {
   }
   // A data limit (ulimit -d) counts the tally's memory and the heap as an
   // address-space limit counts all: the budget is the limit less the data
-  // the program holds at its start (under 1 MiB; more in a coverage
-  // build), and the message names it. Of 2^22 sums (about 196.6 MiB) in
-  // 64 MiB the tally fills it to within a piece; 2^19 (at most 32 MiB of
-  // entries) fit.
+  // the program holds at its start (under 1 MiB; under a sanitizer, more:
+  // FOOTPRINT_MIB at most, as for its address space), and the message
+  // names it. Of 2^22 sums (about 196.6 MiB) in 64 MiB the tally fills it
+  // to within a piece; 2^19 (at most 32 MiB of entries) fit.
   for (const int values : {22, 19}) {
     SCOPED_TRACE(std::to_string(values) + " powers of two under ulimit -d " +
                  std::to_string(64 * 1024));
@@ -169,7 +169,7 @@ TEST(Program, OutOfMemoryUnderDataLimits) {
     expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
     const auto [sums, budget] = sums_and_budget(r);
     const std::uint64_t entry = bound_and_entry(r).second;
-    EXPECT_GT(budget, 62 * MiB);
+    EXPECT_GT(budget, 64 * MiB - FOOTPRINT_MIB * MiB);
     EXPECT_LT(budget, 64 * MiB);
     EXPECT_LE(sums * entry, budget + MiB / 4);
     EXPECT_LT(budget - std::min(budget, sums * entry), MiB * 7 / 2)
