@@ -74,6 +74,7 @@ Rule::Rule(const First &first)
 
 Bytes Rule::regroup(std::uint64_t room, std::uint64_t held) {
   last_room_ = room;
+  first_room_ = room + held; // as if it had started there, and taken held
   const std::uint64_t budget = held + sub_sat(room, margin(room));
   if (budget >= budget_) {
     return std::nullopt;

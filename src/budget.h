@@ -145,10 +145,10 @@ public:
   };
   explicit Rule(const First &first);
   // The run was moved into other groups, which leave room now while it
-  // holds held bytes: the room before is no base for a rate, and where
-  // they leave less than its budget, the budget is taken afresh, what it
-  // holds and that room less its margin. Returns that budget; none where
-  // the budget stays.
+  // holds held bytes: the room before is no base for a rate, nor for what
+  // it took since its start, and where they leave less than its budget,
+  // the budget is taken afresh, what it holds and that room less its
+  // margin. Returns that budget; none where the budget stays.
   Bytes regroup(std::uint64_t room, std::uint64_t held);
   // Judges a reading, which becomes the last one.
   Verdict judge(const Reading &now);
