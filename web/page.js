@@ -418,12 +418,7 @@ form.addEventListener('submit', (event) => {
     return;
   }
   release();
-  try {
-    worker = new Worker('worker.js');
-  } catch (e) {
-    unserved(e);
-    return;
-  }
+  worker = new Worker('worker.js');
   ranInput = input.value;
   ran = inputCheck.read(encoded(ranInput));
   $('ended').hidden = true;
@@ -513,40 +508,6 @@ function restore() {
   input.value = storedValue(kept) ?? input.value;
 }
 
-// A folder's name as a shell takes it, as the program quotes file names:
-// as it is where that is safe, else in single quotes, or, where it holds
-// control or non-ASCII bytes, in $'...' with those escaped (\xNN).
-function shellWord(name) {
-  if (/^[A-Za-z0-9_./+,:=@%-]+$/.test(name)) {
-    return name;
-  }
-  const utf8 = [...new TextEncoder().encode(name)];
-  if (utf8.every((c) => c >= 0x20 && c < 0x7f)) {
-    return `'${name.replaceAll('\'', '\'\\\'\'')}'`;
-  }
-  return `$'${utf8.map((c) => (c === 0x27 || c === 0x5c ? `\\${String.fromCharCode(c)}` : c >= 0x20 && c < 0x7f ?
-    String.fromCharCode(c) : `\\x${c.toString(16).padStart(2, '0')}`)).join('')}'`;
-}
-
-// Browsers run no Web Worker from a page opened as a file: say so, and how
-// to serve its folder, at once and again if Run is tried.
-function unserved(error) {
-  const file = location.protocol === 'file:';
-  if (!file && !error) {
-    return;
-  }
-  let folder = decodeURIComponent(location.pathname.replace(/[^/]*$/, ''));
-  folder = /^\/[A-Za-z]:\//.test(folder) ? folder.slice(1) : folder; // Windows: /C:/...
-  $('serve-command').textContent = `cd ${shellWord(folder)}\npython3 -m http.server --bind 127.0.0.1 8000`;
-  $('unserved').hidden = false;
-  if (error) {
-    $('unserved-why').textContent = `Run cannot start here: ${error.name === 'SecurityError' ? 'the browser refuses ' +
-      'to start the program’s Web Worker from a file' : error.message}.`;
-    $('unserved').focus();
-  }
-}
-
 restore();
 ended();
-unserved(null);
 showCheck();

@@ -15,7 +15,7 @@ const headSize = 1 << 16;
 
 // Bytes kept in chunks of 1 MiB: the program's output may be hundreds of
 // megabytes, more than a string or one growing array holds comfortably.
-function sink() {
+function sink(counting = true) {
   const chunks = [];
   let chunk = new Uint8Array(1 << 20);
   let used = 0;
@@ -36,7 +36,7 @@ function sink() {
       ++size;
     },
     block(bytes) {
-      for (let i = 0; i < bytes.length; ++i) {
+      for (let i = 0; counting && i < bytes.length; ++i) {
         spaces += bytes[i] === 32 ? 1 : 0;
       }
       size += bytes.length;
@@ -108,9 +108,9 @@ function first(chunks, n) {
 self.onmessage = async ({data: {text, args}}) => {
   const input = new TextEncoder().encode(text);
   let read = 0;
-  const out = sink();
-  const err = sink();
   const reader = args.includes('--tally') ? tallyReader() : null;
+  const out = sink(!reader); // a tally's spaces are not counted
+  const err = sink();
   let done = false;
   const report = (status, note) => {
     if (done) {
