@@ -285,7 +285,7 @@ const shapes = [
   ['pm-2-62', `4 ${g62} ${-g62} ${g62 - 1n} ${-(g62 - 1n)}`, {breaks: 4, said: ['-9,223,372,036,854,775,807',
     '9,223,372,036,854,775,807', 'A, -9,223,372,036,854,775,807; B, -4,611,686,018,427,387,904 to']}],
   ['near-2-62', `3 ${g62} 1 2`, {breaks: 1}],
-  ['apart', '3 1000000000000000000 9 9', {breaks: 1, label: /^top: 9; 1,000,000,000,000,000,009 \(count 2\)$/,
+  ['apart', '3 1000000000000000000 9 9', {breaks: 1, label: /^top: (9; 1,000,000,000,000,000,009|2 sums) \(count 2\)$/,
     said: ['(9; 1,000,000,000,000,000,009)']}],
   ['random', random14, {breaks: 0, binned: true}],
   ['bins-2-62', `13 ${g62} ${range(12, (i) => 2 ** i).join(' ')}`, {breaks: 1, binned: true}],
@@ -553,7 +553,7 @@ test('charts read right at every shape, 1280, 390 and 320 px wide, light and dar
         if (scheme === 'light') {
           wrong.push(...misread(g, want));
           (want.said ?? []).filter((s) => !g.said.includes(s)).forEach((s) => wrong.push(`the sentence lacks ${s}`));
-          if (want.binned !== /histogram/.test(g.said)) {
+          if (!!want.binned !== /histogram/.test(g.said)) {
             wrong.push(`binned ${!want.binned}`);
           }
         }

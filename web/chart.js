@@ -141,8 +141,22 @@ export function drawChart(box, r, runs) {
   const binned = !r.each;
   const left0 = 30;
   const right = 12;
-  const top = 28;
+  const top = 36;
   const gap = runs.length > 1 ? Math.min(14, (width - left0 - right) / 4 / runs.length) : 0;
+
+  // Each run's place: a share of the plot by its integers, a few pixels at least.
+  const integers = runs.reduce((n, run) => n + run.integers, 0);
+  const place = (from, plotWidth) => {
+    const room = plotWidth - gap * (runs.length - 1);
+    const least = Math.min(24, room / runs.length / 2);
+    let at = from;
+    runs.forEach((run) => {
+      run.at = at;
+      run.px = least + (room - least * runs.length) * run.integers / integers;
+      at += run.px + gap;
+    });
+  };
+  place(left0 + 50, width - left0 - 50 - right); // till the count axis's labels are known
 
   // Heights first: the count axis's labels set the plot's left edge.
   let highest = r.best;
@@ -153,9 +167,8 @@ export function drawChart(box, r, runs) {
       const segs = r.segments.slice(run.first, runs[runs.indexOf(run) + 1]?.first ?? r.segments.length);
       const base = segs[0].base;
       const lowAt = Number(run.low - least - BigInt(base));
-      const room = (width - left0 - right) * run.integers / Math.max(1, Number(BigInt(r.high) - BigInt(r.low) + 1n));
       let w = Math.max(...segs.map((s) => s.width));
-      while (run.integers / w > Math.max(1, room / 2.5, 40 / runs.length)) {
+      while (run.integers / w > Math.max(1, run.px / 2.5)) {
         w *= 2;
       }
       const bins = new Map();
@@ -180,16 +193,7 @@ export function drawChart(box, r, runs) {
   const left = Math.ceil(left0 + Math.max(...countTicks.map((t) => textWidth(grouped(t)))));
   const plotWidth = width - left - right;
 
-  // Each run's place: a share of the plot by its integers, a few pixels at least.
-  const room = plotWidth - gap * (runs.length - 1);
-  const least = Math.min(24, room / runs.length / 2);
-  const integers = runs.reduce((n, run) => n + run.integers, 0);
-  let at = left;
-  runs.forEach((run) => {
-    run.at = at;
-    run.px = least + (room - least * runs.length) * run.integers / integers;
-    at += run.px + gap;
-  });
+  place(left, plotWidth);
   // A place within a run, in integers from its low (the middle of one).
   const xIn = (run, d) => run.at + (Math.min(Math.max(d, 0), run.integers) / run.integers) * run.px;
   const xOf = (run, v) => xIn(run, Number(v - run.low) + 0.5);
@@ -226,13 +230,17 @@ export function drawChart(box, r, runs) {
       if (values.length && Math.max(...form.map((t) => textWidth(t))) + 8 <= spacing) {
         const kept = rows[0].length;
         const placed = values.filter((v, i) => put(0, xOf(run, v), form[i]));
-        if (placed.length === values.length || n === 1) {
+        if (placed.length && (placed.length === values.length || n === 1)) {
           placed.forEach((v) => ticks.push([run, v]));
           return;
         }
         rows[0].length = kept;
         labels.splice(labels.length - placed.length, placed.length);
       }
+    }
+    // Else its first sum alone, where that fits.
+    if (put(0, xOf(run, run.low), grouped(run.low))) {
+      ticks.push([run, run.low]);
     }
   });
   // Runs lettered beneath, as the sentence names them.
@@ -283,9 +291,12 @@ export function drawChart(box, r, runs) {
       'text-anchor': 'middle', class: l.kind}, l.text));
   }
   svg.append(make('path', {d: axes.join(' '), class: 'axis'}));
+  // A bin's width, written out where that fits, else as the power of two it is.
+  const bin = binned ? Math.min(...runs.map((run) => run.width)) : 0;
+  const more = runs.some((run) => run.width !== bin) ? ' or more' : '';
+  const names = [`sum (bins of ${grouped(bin)}${more} integers)`, `sum (bins of 2${superscript(Math.log2(bin))}${more})`];
   svg.append(make('text', {x: left + plotWidth / 2, y: height - 6, 'text-anchor': 'middle', class: 'name'},
-    binned ? `sum (bins of ${grouped(Math.min(...runs.map((run) => run.width)))}${
-      runs.some((run) => run.width !== runs[0].width) ? ' or more' : ''} integers)` : 'sum'));
+    binned ? names.find((n) => textWidth(n, 'name') <= plotWidth) ?? names[1] : 'sum'));
   svg.append(make('text', {x: 12, y: top + plotHeight / 2, 'text-anchor': 'middle', class: 'name',
     transform: `rotate(-90 12 ${top + plotHeight / 2})`}, binned ? 'subsets in bin' : 'count'));
 
@@ -294,15 +305,16 @@ export function drawChart(box, r, runs) {
   const tops = [];
   const dots = [];
   if (binned) {
+    // A bar as wide as a whole bin of the narrowest, less a pixel between bars where they are wide.
+    const whole = Math.min(...runs.map((run) => (run.width / run.integers) * run.px));
+    const w = Math.max(1, whole - (whole >= 4 ? 1 : 0));
     runs.forEach((run, k) => {
       for (const bin of binsOf[k]) {
         const [a, b] = [xIn(run, bin.from), xIn(run, bin.to)];
-        const w = Math.max(1, b - a - (b - a >= 4 ? 1 : 0));
-        (bin.top ? tops : bars).push(`M${((a + b) / 2).toFixed(2)},${base} V${yOf(bin.subsets).toFixed(2)}`);
-        bin.w = w;
+        const x = Math.min(Math.max((a + b) / 2, run.at + w / 2), run.at + run.px - w / 2);
+        (bin.top ? tops : bars).push(`M${x.toFixed(2)},${base} V${yOf(bin.subsets).toFixed(2)}`);
       }
     });
-    const w = Math.max(1, Math.min(...binsOf.flat().map((b) => b.w)));
     svg.append(make('path', {d: bars.join(' '), class: 'bar', 'stroke-width': w}));
     svg.append(make('path', {d: tops.join(' '), class: 'top', 'stroke-width': w}));
     if (r.tops <= r.topSums.length) {
@@ -352,5 +364,5 @@ export function drawChart(box, r, runs) {
   const middle = xs.reduce((a, x) => a + x, 0) / xs.length;
   const w = textWidth(label, 'top-label');
   const x = Math.max(Math.min(middle - w / 2, width - 2 - w), 2);
-  svg.append(make('text', {x: x.toFixed(2), y: top - 8, class: 'top-label'}, label));
+  svg.append(make('text', {x: x.toFixed(2), y: top - 20, class: 'top-label'}, label));
 }
