@@ -861,7 +861,7 @@ async function main(pageDir, capped, shots) {
       // A missing file's 404, and a page opened as a file whose module the browser refuses, are expected.
       page.on('console', (m) => ['error', 'warning'].includes(m.type()) &&
         !/made to fail|Failed to load resource|file:.*blocked by CORS/.test(m.text()) && problems.push(`${name}: ${m.text()}`));
-      page.on('pageerror', (e) => !/made to fail/.test(e.message) && problems.push(`${name}: ${e.message}`));
+      page.on('pageerror', (e) => !/made to fail/.test(e.message) && problems.push(`${name}: ${e.stack}`));
       const u = user(page);
       u.env = env;
       try {

@@ -335,6 +335,9 @@ function drawDistribution() {
   draw.textContent = 'Stop drawing';
   running('chart', ranInput, ran);
   w.onmessage = ({data}) => {
+    if (tally?.worker !== w) {
+      return;
+    }
     const took = performance.now() - tally.started;
     stopDrawing();
     running();
@@ -356,6 +359,9 @@ function drawDistribution() {
   };
   w.onerror = (e) => {
     e.preventDefault();
+    if (tally?.worker !== w) {
+      return;
+    }
     stopDrawing();
     running();
     chartStatus.textContent = `Nothing drawn: the run with --tally failed: ${e.message}`;
@@ -418,20 +424,27 @@ form.addEventListener('submit', (event) => {
     return;
   }
   release();
-  worker = new Worker('worker.js');
+  const w = new Worker('worker.js');
+  worker = w;
   ranInput = input.value;
   ran = inputCheck.read(encoded(ranInput));
   $('ended').hidden = true;
-  worker.onmessage = ({data}) => {
+  // Only this run's worker, while it runs: an event that it had queued
+  // before the page ended it is dropped.
+  w.onmessage = ({data}) => {
     try {
-      show(data.status, data.out, data.err, data.note);
+      if (worker === w) {
+        show(data.status, data.out, data.err, data.note);
+      }
     } catch (e) {
       pageFailed(e);
     }
   };
-  worker.onerror = (e) => {
+  w.onerror = (e) => {
     e.preventDefault();
-    show(null, noOutput, new Uint8Array(0), `The run failed: ${e.message}`);
+    if (worker === w) {
+      show(null, noOutput, new Uint8Array(0), `The run failed: ${e.message}`);
+    }
   };
   busy(true);
   running('run', ranInput, ran);
