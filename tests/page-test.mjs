@@ -819,21 +819,30 @@ async function tight(env) {
     if (ended) {
       const again = await context.newPage();
       await again.goto(`${env.origin}/`);
-      said = await again.locator('#ended').textContent();
+      said = await again.evaluate(() => document.getElementById('ended')?.textContent ?? '');
       await again.close();
     }
     expect('in 1.5 GiB, 25 powers of two end the tab, and the page says so after Reload', ended &&
       said.startsWith('The last run of this input, which can give up to 33,554,432 distinct sums'), show([ended, said]));
+    writeFileSync(join(group, 'memory.max_usage_in_bytes'), '0'); // the peak from here on
     const second = await context.newPage();
     const v = user(second);
     await second.goto(`${env.origin}/`);
+    // The first run, its report kept and its chart drawn (its tally kept), then the second.
     const runs = [];
+    second.on('crash', () => runs.push({status: 'the tab crashed'}));
     for (let k = 0; k < 2; ++k) {
-      runs.push(await v.run(powers(24), 240000).catch((e) => ({status: String(e)})));
+      runs.push(await v.run(powers(24), 240000).catch((e) => ({status: String(e).split('\n')[0]})));
+      if (k === 0) {
+        await second.click('#draw').catch(() => {});
+        await v.drawn(240000).catch(() => {});
+      }
     }
-    expect('in 1.5 GiB, a second run of 24 powers of two in the same tab fits where the first did',
-      runs.every((r) => r.status === 'Exit status 0: success. The largest count is 1, reached by 16,777,216 sums.'),
-      show(runs.map((r) => r.status)));
+    expect('in 1.5 GiB, a second run of 24 powers of two in the same tab, after the first and its chart, fits',
+      runs.length === 2 && runs.every((r) => r.status === 'Exit status 0: success. The largest count is 1, ' +
+        'reached by 16,777,216 sums.'), show(runs.map((r) => r.status)));
+    const peak = Number(readFileSync(join(group, 'memory.max_usage_in_bytes'), 'utf8')) / 2 ** 20;
+    console.log(`     the group's peak: ${peak.toFixed(0)} MiB of ${1.5 * 1024}`);
   } finally {
     await browser?.close();
     rmSync(join(wrapper, '..'), {recursive: true, force: true});

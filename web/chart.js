@@ -336,7 +336,9 @@ export function drawChart(box, r, runs) {
         spacing = Math.min(spacing, x - place[i][0]);
       }
     });
-    spacing = Math.min(spacing, ...runs.map((run) => run.px / run.integers));
+    // As wide as the space between neighbouring sums lets, 12 px at most;
+    // a lone sum in its run, as wide as that run.
+    spacing = Math.min(spacing, ...runs.filter((run) => run.low === run.high).map((run) => run.px));
     const bar = Math.max(1, Math.min(12, spacing >= 4 ? spacing * 0.8 : spacing));
     const inside = (x) => Math.min(Math.max(x, left + bar / 2), left + plotWidth - bar / 2);
     for (const [x, k] of place) {
