@@ -380,15 +380,17 @@ test('said before running', async (u) => {
     const text = await u.text('#check');
     expect(`before running ${show(input.slice(0, 20))}: no memory warning`, !/distinct sums/.test(text), show(text));
   }
-  // The time to "out of memory" from the rate of a long run measured here.
+  // The time to "out of memory" as a run here took to get there: the
+  // capped program's, whose page shares the storage.
+  await u.page.goto(`${u.env.origin}/capped/`);
   await u.type(powers(27));
   const before = await u.text('#check');
-  await u.run(powers(21));
-  await u.type(powers(27));
+  await u.run(powers(27));
+  await u.type(powers(28));
   const after = await u.text('#check');
-  const s = Number(after.match(/after about ([0-9]+) seconds/)?.[1]);
-  expect('the time to "out of memory": none claimed before a run is measured, then from the measured rate',
-    !/after about/.test(before) && s >= 1 && s < 600, show([before, after]));
+  expect('the time to "out of memory": none claimed before one is measured, then the time measured',
+    !/after about/.test(before) && /, after about [0-9]+ seconds? or more \(the last run here that ran out of memory did so after [0-9]+\.[0-9] s, at [0-9,]+ distinct sums\), unless/
+      .test(after), show([before, after]));
 });
 
 test('Copy, Save as file, a long report, and an edited input', async (u) => {

@@ -59,30 +59,39 @@ const wasmMemory = 4 * 2 ** 30;
 const entry = 40;
 const tabWarning = 2 ** 29;
 
-// How long runs take here, measured: the seconds a subset of the latest
-// run of 2^20 subsets or more, kept across reloads.
-const rateKey = 'subset-sum-mode seconds a subset';
-function measured(took, read) {
-  if (read && !read.refusal && read.n >= 20) {
-    stored(rateKey, String(took / 1000 / 2 ** read.n));
+// How long the last run here that ran out of memory took, and after how
+// many distinct sums, kept across reloads: a run's time to "out of memory"
+// is mostly that of building the sums that fit, while a run that succeeds
+// spends most of its time writing them out, so only such a run tells it.
+const outOfMemoryKey = 'subset-sum-mode out of memory';
+function measured(took, err) {
+  const sums = /^subset-sum-mode: out of memory after ([0-9]+) distinct sums/.exec(new TextDecoder().decode(err));
+  if (sums) {
+    stored(outOfMemoryKey, JSON.stringify({seconds: took / 1000, sums: Number(sums[1])}));
     showCheck();
   }
 }
 function about(s) {
-  return s < 90 ? `${Math.max(1, Math.round(s))} seconds` : `${Math.round(s / 60)} minutes`;
+  return s < 90 ? `${Math.max(1, Math.round(s))} ${Math.round(s) > 1 ? 'seconds' : 'second'}` :
+    `${Math.round(s / 60)} minutes`;
 }
 
 // A warning where the input's tally can outgrow the tab or WebAssembly's
-// memory, with about how long a run takes to find out, from the measured rate.
+// memory, with about how long a run takes to find out, as measured here.
 function tooLarge(read) {
   const need = read.bound * BigInt(entry);
   if (need < BigInt(tabWarning)) {
     return [];
   }
   const size = `up to ${grouped(read.bound)} distinct sums, about ${inputCheck.amount(need)} at ${entry} bytes a sum`;
-  const rate = Number(storedValue(rateKey));
-  const sums = Math.min(Number(read.bound), wasmMemory / entry);
-  const time = rate > 0 ? `, after about ${about(rate * sums)} (as fast as the last long run here)` : '';
+  let last = null;
+  try {
+    last = JSON.parse(storedValue(outOfMemoryKey));
+  } catch {
+    // none kept
+  }
+  const time = last?.seconds > 0 ? `, after about ${about(last.seconds)} or more (the last run here that ran ` +
+    `out of memory did so after ${seconds(last.seconds * 1000, 1)}, at ${grouped(last.sums)} distinct sums)` : '';
   if (need > BigInt(wasmMemory)) {
     return [['bad', `This input can give ${size}: more than WebAssembly's 4 GiB, so the run will most likely end ` +
       `with “out of memory”${time}, unless the browser ends the tab first. The command-line program has no such ` +
@@ -239,12 +248,12 @@ function show(status_, out, err, note) {
     const best = text.slice(0, text.indexOf('\n'));
     said = `Exit status 0: success. The largest count is ${grouped(best)}, reached by ${counted(out.spaces, 'sum')}.` +
       used(ran);
-    measured(took, ran);
   } else if (status_ === null) {
     said = note;
   } else {
     const why = reason(err) || (status_ === 2 ? 'a usage error' : 'refused input, or a failure while running');
     said = `Exit status ${status_}: ${why.replace(/\.?$/, '.')}`;
+    measured(took, err);
   }
   status.textContent = said;
   status.className = status_ === 0 ? '' : 'bad';
@@ -348,7 +357,6 @@ function drawDistribution() {
         `exit status ${data.status}: ${said}`}`;
       return;
     }
-    measured(took, ran);
     drawn = {tally: data.tally, runs: layout(data.tally), blob: data.out.blob};
     draw.hidden = true;
     saveTally.hidden = false;
