@@ -199,13 +199,15 @@ export function drawChart(box, r, runs) {
   const xOf = (run, v) => xIn(run, Number(v - run.low) + 0.5);
 
   // The sum axis's labels: round values written out, or short where that
-  // is exact and shorter, each where it fits whole, clear of the others.
+  // is exact and shorter, each where it fits whole, clear of the others,
+  // and on a cut axis beneath its own run (within half a cut of it).
   const rows = [[], [], []];
   const labels = [];
-  const put = (row, x, text, kind = 'tick sum-tick') => {
+  const put = (row, x, text, kind = 'tick sum-tick', run = null) => {
     const w = textWidth(text);
     const from = Math.min(Math.max(x - w / 2, 1), width - 1 - w);
-    if (from > x || from + w < x || rows[row].some(([a, b]) => from < b + 8 && a < from + w + 8)) {
+    const beside = run && runs.length > 1 && (from < run.at - gap / 2 || from + w > run.at + run.px + gap / 2);
+    if (from > x || from + w < x || beside || rows[row].some(([a, b]) => from < b + 8 && a < from + w + 8)) {
       return false;
     }
     rows[row].push([from, from + w]);
@@ -215,7 +217,7 @@ export function drawChart(box, r, runs) {
   const ticks = [];
   runs.forEach((run) => {
     if (run.low === run.high) {
-      if (put(0, xOf(run, run.low), grouped(run.low))) {
+      if (put(0, xOf(run, run.low), grouped(run.low), undefined, run)) {
         ticks.push([run, run.low]);
       }
       return;
@@ -229,7 +231,7 @@ export function drawChart(box, r, runs) {
       const form = Math.max(...full.map((t) => textWidth(t))) + 8 <= spacing ? full : forms;
       if (values.length && Math.max(...form.map((t) => textWidth(t))) + 8 <= spacing) {
         const kept = rows[0].length;
-        const placed = values.filter((v, i) => put(0, xOf(run, v), form[i]));
+        const placed = values.filter((v, i) => put(0, xOf(run, v), form[i], undefined, run));
         if (placed.length && (placed.length === values.length || n === 1)) {
           placed.forEach((v) => ticks.push([run, v]));
           return;
@@ -239,7 +241,7 @@ export function drawChart(box, r, runs) {
       }
     }
     // Else its first sum alone, where that fits.
-    if (put(0, xOf(run, run.low), grouped(run.low))) {
+    if (put(0, xOf(run, run.low), grouped(run.low), undefined, run)) {
       ticks.push([run, run.low]);
     }
   });
