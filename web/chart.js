@@ -105,7 +105,8 @@ export function chartSentence(r, runs) {
   const named = listed(r.topSums) + (r.tops > r.topSums.length ? '; and more' : '');
   const tops = r.tops === 1 ? `the sum ${named}` : r.tops === r.sums && r.sums > 1 ? `every one of them (${named})` :
     `${grouped(r.tops)} sums (${named})`;
-  return `${what}.${axis} The largest count, ${grouped(r.best)}, is reached by ${tops}, marked in the chart. ` +
+  const marked = r.each || r.tops < r.sums ? ', marked in the chart' : '';
+  return `${what}.${axis} The largest count, ${grouped(r.best)}, is reached by ${tops}${marked}. ` +
     'Save the tally gives the whole table: each sum, a space and its count, a line each.';
 }
 
@@ -296,9 +297,11 @@ export function drawChart(box, r, runs) {
   // A bin's width, written out where that fits, else as the power of two it is.
   const bin = binned ? Math.min(...runs.map((run) => run.width)) : 0;
   const more = runs.some((run) => run.width !== bin) ? ' or more' : '';
-  const names = [`sum (bins of ${grouped(bin)}${more} integers)`, `sum (bins of 2${superscript(Math.log2(bin))}${more})`];
+  const power = `2${superscript(Math.log2(bin))}`;
+  const names = [`sum (bins of ${grouped(bin)}${more} integers)`, `sum (bins of ${power}${more} integers)`,
+    `sum (bins of ${power}${more})`];
   svg.append(make('text', {x: left + plotWidth / 2, y: height - 6, 'text-anchor': 'middle', class: 'name'},
-    binned ? names.find((n) => textWidth(n, 'name') <= plotWidth) ?? names[1] : 'sum'));
+    binned ? names.find((n) => textWidth(n, 'name') <= plotWidth) ?? names[2] : 'sum'));
   svg.append(make('text', {x: 12, y: top + plotHeight / 2, 'text-anchor': 'middle', class: 'name',
     transform: `rotate(-90 12 ${top + plotHeight / 2})`}, binned ? 'subsets in bin' : 'count'));
 
