@@ -82,9 +82,18 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
   taken_ = 0;
   ceiling_ = budget::ceiling(tally);
   const bool set = r.rlim_cur != RLIM_INFINITY;
+  // The data in use as a data limit counts it (VmData); where that cannot
+  // be read, the whole address space, which holds it.
+  rlimit d{};
+  const Bytes data =
+      getrlimit(RLIMIT_DATA, &d) == 0 && d.rlim_cur != RLIM_INFINITY
+          ? Bytes(d.rlim_cur)
+          : std::nullopt;
+  const Bytes data_kib =
+      data ? number_in("/proc/self/status", "VmData:") : std::nullopt;
   const budget::Plan plan =
       budget::plan({room, set ? Bytes(r.rlim_cur) : std::nullopt, used, tally,
-                    nodes_from_new});
+                    nodes_from_new, data, data_kib ? *data_kib * 1024 : used});
   if (room) {
     rule_.emplace(budget::Rule::First{*room, then, plan.budget.value_or(0),
                                       tally, limits});
@@ -98,7 +107,6 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
     if (setrlimit(RLIMIT_AS, &r) != 0) {
       return std::nullopt;
     }
-    spare_ = plan.reach;
   }
   return plan.budget;
 }
@@ -119,10 +127,21 @@ bool Watch::short_of_room(std::uint64_t coming, bool writing) {
 
 bool Watch::read_short_of_room(std::uint64_t coming, bool writing) {
   bool short_of_room = false;
+  const bool regrouped = moved(groups_);
+  if (regrouped) {
+    groups_ = find_groups();
+  }
   const std::uint64_t kin = writing && !in_memory_ ? kin_.growth(groups_) : 0;
   const double at = seconds();
   std::uint64_t limits = 0;
   if (const Bytes now = room_left(groups_, &limits)) {
+    if (const Bytes budget =
+            regrouped ? rule_->regroup(*now, taken_) : std::nullopt) {
+      try {
+        reason_ = " (" + amount(*budget, false) + " available)";
+      } catch (const std::bad_alloc &) { // named as it was taken at the start
+      }
+    }
     const double rest =
         passed_ == 0 ? 0
                      : (at - output_from_) / static_cast<double>(passed_) *
@@ -211,8 +230,10 @@ bool Watch::room_to_write() {
   }
 }
 
+// Writable, so that a data limit counts it too; never touched, it costs
+// no memory.
 bool room_to_start() {
-  void *const p = mmap(nullptr, budget::start_room, PROT_NONE,
+  void *const p = mmap(nullptr, budget::start_room, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p != MAP_FAILED && munmap(p, budget::start_room) == 0;
 }
