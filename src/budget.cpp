@@ -93,10 +93,19 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
     next_take_ = (next_take_ + 1) % takes_kept;
     taking_ = 0;
   }
-  const bool young = grew > quiet && now.time - taking_from_ <= jump_time;
+  // A take is kept for at its pace (since the last reading, or over all of
+  // it, whichever is faster) until the next reading: soon while it is
+  // young, and then no less than young_take_kept.
+  const bool young = taking_ != 0 && now.time - taking_from_ <= jump_time;
   next_reading_ = young ? jump_interval : write_interval;
-  const double over =
-      young ? std::min(1.0, jump_interval / (now.time - last_time_)) : part;
+  double kept = static_cast<double>(grew) * rate_factor * part;
+  if (taking_ != 0) {
+    const double pace =
+        std::max(static_cast<double>(grew) / (now.time - last_time_),
+                 static_cast<double>(taking_) / (now.time - taking_from_));
+    kept = pace * rate_factor * next_reading_;
+    kept = young ? std::max(kept, double{young_take_kept}) : kept;
+  }
   std::uint64_t largest = 0, again = 0; // the two largest takes lately
   for (const Take &t : takes_) {
     if (t.bytes != 0 && now.time - t.time <= take_window) {
@@ -104,9 +113,7 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
       largest = std::max(largest, t.bytes);
     }
   }
-  const double kept = static_cast<double>(grew) * rate_factor * over;
-  return std::max(young ? std::max(kept, double{young_take_kept}) : kept,
-                  static_cast<double>(again) * rate_factor);
+  return std::max(kept, static_cast<double>(again) * rate_factor);
 }
 
 bool Rule::leaves_room(const Reading &now, std::uint64_t spare) const {

@@ -105,7 +105,7 @@ const std::vector<RuleCase> rule_cases = {
      {{250 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
       {240 * MiB, 200 * MiB, 0, 0, 1.05, writing, to_pipe, Verdict::grow},
       {240 * MiB, 200 * MiB, 0, 0, 1.20, writing, to_pipe, Verdict::grow},
-      {140 * MiB, 200 * MiB, 0, 0, 1.30, writing, to_pipe,
+      {80 * MiB, 200 * MiB, 0, 0, 1.30, writing, to_pipe,
        Verdict::shared_room}}},
     // Takes of 4 MiB, 0.25 s apart: each alone is a jump, but one that
     // came twice within 2 s may come again, and twice it is kept.
@@ -122,50 +122,53 @@ const std::vector<RuleCase> rule_cases = {
 
     // While the output takes no memory, what runs of this program in the
     // group took is no reason to stop (they stop themselves); to a file in
-    // memory it is.
+    // memory it is. 50 MiB in 0.25 s is 200 MiB/s: 20 MiB kept for the
+    // 0.05 s to the next reading, more than the 10 MiB left.
     {"writing to a pipe, what runs of its own kind take is theirs",
      {60 * MiB, 0, 126 * MiB, 200 * MiB},
      {{60 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
-      {30 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::grow, 0,
-       30 * MiB}}},
+      {10 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::grow, 0,
+       50 * MiB}}},
     {"writing to a pipe, others' growth beside its own kind's",
      {60 * MiB, 0, 126 * MiB, 200 * MiB},
      {{60 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
-      {30 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::shared_room,
+      {10 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::shared_room,
        0, 14 * MiB}}},
     {"writing to a file in memory, its own kind's growth counts",
      {60 * MiB, 0, 126 * MiB, 200 * MiB},
      {{60 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_memory, Verdict::grow},
-      {30 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_memory,
-       Verdict::file_in_memory, 0, 30 * MiB}}},
+      {10 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_memory,
+       Verdict::file_in_memory, 0, 50 * MiB}}},
 
     // What the run wrote to a file on a disk since the last reading is its
     // own page cache, which the kernel counts among a group's file pages
-    // only later: no one's growth.
+    // only later: no one's growth. Taken by another, 1.5 MiB is a young
+    // take, and leaves less than the 4 MiB kept for one.
     {"writing to a disk, the page cache written is the run's",
      {3 * MiB, 0, 126 * MiB, 200 * MiB},
      {{3 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
-      {1 * MiB + 512 * KiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe,
+      {1 * MiB + 512 * KiB, 200 * MiB, 0, 0, 1.05, writing, to_pipe,
        Verdict::grow, 0, 0, 1 * MiB + 512 * KiB}}},
     {"writing to a disk, a fall past what was written is others'",
      {3 * MiB, 0, 126 * MiB, 200 * MiB},
      {{3 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
-      {1 * MiB + 512 * KiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe,
+      {1 * MiB + 512 * KiB, 200 * MiB, 0, 0, 1.05, writing, to_pipe,
        Verdict::shared_room, 0, 0, 0}}},
 
     // Growth that leaves room for the rest of the output at the rate it
-    // goes is no reason to stop: 40 MiB taken in 1.25 s since the tally was
-    // built, twice over for the 0.1 s left, is 6.4 MiB of the 60 left; for
-    // 1 s left, 64 MiB is more.
+    // goes is no reason to stop: 80 MiB taken in 1.25 s since the tally was
+    // built, twice over for the 0.1 s left, is 12.8 MiB of the 20 left; for
+    // 1 s left, 128 MiB is more. (At its pace of 320 MiB/s since the
+    // reading before, 32 MiB is kept for the next 0.05 s.)
     {"writing, growth that leaves room for the rest",
      {100 * MiB, 0, 126 * MiB, 200 * MiB},
      {{100 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
-      {60 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::grow, 0, 0,
+      {20 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::grow, 0, 0,
        0, 0.1}}},
     {"writing, growth that leaves too little for the rest",
      {100 * MiB, 0, 126 * MiB, 200 * MiB},
      {{100 * MiB, 200 * MiB, 0, 0, 1.00, writing, to_pipe, Verdict::grow},
-      {60 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::shared_room,
+      {20 * MiB, 200 * MiB, 0, 0, 1.25, writing, to_pipe, Verdict::shared_room,
        0, 0, 0, 1}}},
 };
 
