@@ -95,7 +95,7 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
   }
   // A take is kept for at its pace (since the last reading, or over all of
   // it, whichever is faster) until the next reading: soon while it is
-  // young, and then no less than young_take_kept.
+  // young, and then no less than charge_slack.
   const bool young = taking_ != 0 && now.time - taking_from_ <= jump_time;
   next_reading_ = young ? jump_interval : write_interval;
   double kept = static_cast<double>(grew) * rate_factor * part;
@@ -104,7 +104,7 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
         std::max(static_cast<double>(grew) / (now.time - last_time_),
                  static_cast<double>(taking_) / (now.time - taking_from_));
     kept = pace * rate_factor * next_reading_;
-    kept = young ? std::max(kept, double{young_take_kept}) : kept;
+    kept = young ? std::max(kept, double{charge_slack}) : kept;
   }
   std::uint64_t largest = 0, again = 0; // the two largest takes lately
   for (const Take &t : takes_) {
@@ -128,7 +128,8 @@ bool Rule::leaves_room(const Reading &now, std::uint64_t spare) const {
   const double over = std::max(std::min(take_window, now.time - writing_from_),
                                now.time - last_time_);
   const double rate = over > 0 ? static_cast<double>(lately) / over : 0;
-  return rate * rate_factor * now.rest <= static_cast<double>(spare);
+  return rate * rate_factor * now.rest + double{charge_slack} <=
+         static_cast<double>(spare);
 }
 
 Bytes Rule::regroup(std::uint64_t room, std::uint64_t held) {

@@ -49,10 +49,11 @@ constexpr double jump_time = 0.2; // seconds
 // this long, and the room read again as soon: a take that goes on fast
 // into little room still stops the run in time.
 constexpr double jump_interval = 0.005; // seconds
-// And at least this much is kept for it: near a group's limit, the kernel's
-// own charges (batched per processor, page tables) run ahead of what a
-// reading shows.
-constexpr std::uint64_t young_take_kept = 4 * mib;
+// And at least this much is kept for it, as past growth that leaves room
+// for the rest of the output: near a group's limit, the kernel's own
+// charges (batched per processor, page tables, pipe buffers) run ahead of
+// what a reading shows.
+constexpr std::uint64_t charge_slack = 4 * mib;
 constexpr double take_window = 2.0; // seconds
 constexpr int takes_kept = 8;
 // The most that the tally takes in one piece of memory of its own.
