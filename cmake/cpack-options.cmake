@@ -31,6 +31,17 @@ else()
   set(packages ${CPACK_SUBSET_SUM_MODE_PACKAGES})
 endif()
 list(REMOVE_DUPLICATES packages) # each packed once
+# In a clone, only git tells which files the source tarball holds: said here,
+# before cpack starts packing, in one message.
+if(packages STREQUAL "source" AND EXISTS "${CPACK_SUBSET_SUM_MODE_SOURCE_DIR}/.git")
+  execute_process(COMMAND git --version RESULT_VARIABLE no_git
+    OUTPUT_QUIET ERROR_QUIET)
+  if(no_git)
+    message(FATAL_ERROR "No source tarball: ${CPACK_SUBSET_SUM_MODE_SOURCE_DIR} "
+      "is a git clone, and without git the files that it tracks cannot be "
+      "told from the rest. Install git (Debian package git) and pack again.")
+  endif()
+endif()
 foreach(package IN LISTS packages)
   if(NOT package IN_LIST offered)
     string(REPLACE ";" ", " offered "${offered}")

@@ -10,6 +10,9 @@ include(CheckPIESupported)
 
 set(hardening_compile "")
 set(hardening_link "")
+# The probes' "Performing Test ... Failed" lines would read as failing tests
+# to one who builds the program: one line below says what is taken.
+set(CMAKE_REQUIRED_QUIET ON)
 # use(KIND FLAG...): adds the flags to hardening_KIND where the compiler (or
 # the linker) takes them as they are used: together, the last one probed
 # with the others before it (GCC ignores -Werror=format-security, with a
@@ -80,6 +83,20 @@ int main() {}" HAVE_FORTIFY_SOURCE_3)
     check_pie_supported()
     set(pie ON)
   endif()
+endif()
+
+unset(CMAKE_REQUIRED_QUIET)
+string(GENEX_STRIP "${hardening_compile}" flags)
+list(APPEND flags ${hardening_link})
+if(fortify)
+  list(APPEND flags -D_FORTIFY_SOURCE=${fortify})
+endif()
+if(pie)
+  list(APPEND flags PIE)
+endif()
+if(flags AND NOT WIN32)
+  list(JOIN flags " " flags)
+  message(STATUS "Hardened with the flags this toolchain takes: ${flags}")
 endif()
 
 function(harden target)

@@ -9,7 +9,11 @@
 # dpkg-deb and dpkg-shlibdeps, rpmbuild, zip; git in a clone.
 set -eu
 export LC_ALL=C TZ=UTC0
-out=$1
+# OUT as an absolute path: packing changes folders.
+case $1 in
+/*) out=$1 ;;
+*) out=$PWD/$1 ;;
+esac
 shift
 here=$(dirname "$0")
 # shellcheck source=cmake/pack-tree.sh
@@ -79,9 +83,13 @@ fi
 # The install tree, once. Installed by its component (every rule has the
 # default one), so that the build's install_manifest.txt stays the list of
 # what the user's own cmake --install put in place, which the README's way
-# to remove it reads.
+# to remove it reads; the component's manifest, which names the staging
+# tree, is put back as it was.
 stage=$work/stage
+manifest=$PACK_BUILD_DIR/install_manifest_Unspecified.txt
+[ ! -f "$manifest" ] || cp -p "$manifest" "$work/manifest"
 DESTDIR=$stage cmake --install "$PACK_BUILD_DIR" --prefix / --component Unspecified >/dev/null
+if [ -f "$work/manifest" ]; then mv -f "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
 if [ -f "$stage/$name.exe" ]; then
   "$PACK_STRIP" "$stage/$name.exe"
 else
@@ -260,6 +268,14 @@ END
   zip)
     mkdir "$work/zip"
     cp -R "$stage" "$work/zip/$PACK_FILE_NAME"
+    # Windows' own line ends in its text files, so that any editor shows
+    # their lines.
+    for text in "$work/zip/$PACK_FILE_NAME"/*.md "$work/zip/$PACK_FILE_NAME"/*.txt \
+      "$work/zip/$PACK_FILE_NAME"/LICENSE; do
+      [ -f "$text" ] || continue
+      awk '{ sub(/\r$/, ""); printf "%s\r\n", $0 }' "$text" >"$text.crlf"
+      mv "$text.crlf" "$text"
+    done
     sh "$here/pack-zip.sh" "$work/zip/$PACK_FILE_NAME" "$out/$PACK_FILE_NAME.zip" "$date"
     ;;
   *) fail "no such package: $package" ;;

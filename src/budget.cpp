@@ -64,7 +64,7 @@ Plan plan(const Start &start) {
 
 Rule::Rule(const First &first)
     : margin_(margin(first.room)), budget_(first.budget), tally_(first.tally),
-      last_room_(first.room), last_time_(first.time) {}
+      first_room_(first.room), last_room_(first.room), last_time_(first.time) {}
 
 Verdict Rule::judge(const Reading &now) {
   const double took = now.time - last_time_;
@@ -87,7 +87,12 @@ Verdict Rule::judge(const Reading &now) {
   if (!short_of_room) {
     return Verdict::grow;
   }
-  if (!now.writing && now.held + now.coming > budget_) {
+  // The run's own: its budget would be spent, or what the room lost since
+  // the start is what the run took but for the margin, which is for what
+  // the kernel charges it besides.
+  const bool own = now.held + now.coming > budget_ ||
+                   sub_sat(sub_sat(first_room_, now.room), now.held) <= margin_;
+  if (!now.writing && own) {
     return Verdict::budget;
   }
   return now.writing && now.in_memory ? Verdict::file_in_memory

@@ -59,6 +59,13 @@ constexpr std::uint64_t sub_sat(std::uint64_t a, std::uint64_t b) {
   return a < b ? 0 : a - b;
 }
 
+// What the run takes before its next reading, where the room is read as it
+// takes size bytes: a piece, read before each piece; nodes from operator
+// new, read every reading interval.
+constexpr std::uint64_t coming(std::uint64_t size, bool from_pieces) {
+  return from_pieces ? size : reading_interval;
+}
+
 // The bytes of one tally entry: a tree node (a colour and three links) with
 // its sum and count, as a pool or the run's pieces serve it; from operator
 // new, the standard allocator adds its header and rounds up to its
@@ -135,6 +142,7 @@ public:
 
 private:
   std::uint64_t margin_, budget_, tally_;
+  std::uint64_t first_room_; // what was left at the start
   std::uint64_t last_room_;  // what was left at the last reading
   double last_time_;         // when it was read
   double last_interval_ = 0; // the time between the two readings before

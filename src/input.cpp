@@ -2,14 +2,52 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "stdin.h"
 #include "text.h"
 
 namespace {
+
+constexpr int end_of_input = -1;
+
+// The program's own reader of standard input: it knows what it holds, on
+// every platform. Its end is final, as a C stream's: a terminal's end of
+// input is not read past.
+class Reader {
+public:
+  // The next byte, or end_of_input at the input's end or where it cannot be
+  // read (failed()).
+  int byte() {
+    if (at_ == end_ && !fill()) {
+      return end_of_input;
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+  // Whether a byte() returns at once.
+  bool ready() const { return at_ < end_ || ended_ || stdin_ready(); }
+  bool failed() const { return failed_; }
+
+private:
+  bool fill() {
+    if (ended_) {
+      return false;
+    }
+    const long got = read_stdin(buffer_, sizeof buffer_);
+    at_ = 0;
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    failed_ = failed_ || got < 0;
+    ended_ = got == 0;
+    return got > 0;
+  }
+  char buffer_[4096] = {};
+  std::size_t at_ = 0, end_ = 0; // the bytes held: buffer_[at_..end_)
+  bool ended_ = false, failed_ = false;
+};
+
+Reader reader;
 
 bool space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -19,9 +57,9 @@ bool space(int c) {
 } // namespace
 
 Token token(std::int64_t &v, std::string &head) {
-  int c = std::getchar();
+  int c = reader.byte();
   while (space(c)) {
-    c = std::getchar();
+    c = reader.byte();
   }
   head.clear();
   const bool minus = c == '-';
@@ -30,7 +68,8 @@ Token token(std::int64_t &v, std::string &head) {
             : std::uint64_t{std::numeric_limits<std::int64_t>::max()};
   std::uint64_t m = 0;
   bool digits = false, other = false, big = false;
-  for (std::size_t i = 0; c != EOF && !space(c); ++i, c = std::getchar()) {
+  for (std::size_t i = 0; c != end_of_input && !space(c);
+       ++i, c = reader.byte()) {
     if (head.size() <= 40) {
       head += static_cast<char>(c);
     }
@@ -43,7 +82,7 @@ Token token(std::int64_t &v, std::string &head) {
       other = true;
     }
   }
-  if (std::ferror(stdin)) {
+  if (reader.failed()) {
     return Unreadable;
   }
   if (head.empty()) {
@@ -106,9 +145,9 @@ std::uint64_t numbers_after(bool *all) {
   std::uint64_t numbers = 0;
   std::size_t i = 0, at = 0; // bytes looked at, and into the token
   bool digits = false, other = false;
-  for (int c = 0; c != EOF; ++i) {
-    c = i < look && input_ready() ? std::getchar() : EOF;
-    if (c == EOF || space(c)) {
+  for (int c = 0; c != end_of_input; ++i) {
+    c = i < look && reader.ready() ? reader.byte() : end_of_input;
+    if (c == end_of_input || space(c)) {
       numbers += digits && !other ? 1 : 0;
       digits = other = false;
       at = 0;

@@ -658,6 +658,14 @@ TEST(Cgroup, AJumpOfANeighbourIsNoRate) {
     ASSERT_TRUE(held || !hold) << "the run never reached 96 MiB in " << g.dir;
     EXPECT_EQ(trouble, "") << "serving the run's readings";
     ASSERT_TRUE(took) << "the neighbour could not take its 250 MiB";
+    if (const auto [bound, entry] = bound_and_entry(r); entry > 48) {
+      skip_part(hold ? "held at 96 MiB" : "at the first reading",
+                "the tally takes " + std::to_string(entry) +
+                    " bytes an entry: with the neighbour's 250 MiB, less "
+                    "than its margin and the 2 MiB it takes before its next "
+                    "reading are left of the 512");
+      continue;
+    }
     expect_report(r, report_of(22, 0), g);
   }
 }
@@ -1049,12 +1057,13 @@ TEST(Cgroup, MemoryHighBinds) {
   // Past memory.high the kernel throttles a group rather than failing its
   // allocations: a run that took only memory.max would crawl for minutes
   // (until CTest's time-out), and name a budget near 256 MiB.
+  // Said first: root would not make it run on v1.
+  if (group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0) {
+    GTEST_SKIP() << "needs cgroup v2: memory.high is cgroup v2's, and this "
+                    "machine's memory controller is v1";
+  }
   if (const std::string why = no_groups(); !why.empty()) {
     GTEST_SKIP() << why;
-  }
-  if (group_folder().rfind("/sys/fs/cgroup/memory", 0) == 0) {
-    GTEST_SKIP() << "memory.high is cgroup v2's, and this machine's memory "
-                    "controller is v1";
   }
   if (const std::string why = too_little(320 * MiB); !why.empty()) {
     GTEST_SKIP() << why;

@@ -17,6 +17,9 @@ flock 9
 if [[ ! -f $tarball ]]; then
   made=$(mktemp -d "$cache/$suite-XXXXXX")
   trap 'rm -rf --one-file-system "$made"' EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'exit 129' HUP
   debootstrap --variant=minbase "$suite" "$made/root" http://deb.debian.org/debian \
     >"$made/log" 2>&1 || { cat "$made/log" >&2; exit 1; }
   # Without the downloaded packages: a root's apt starts with an empty cache.

@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks what lands
 # there: the program answers, and the manual page renders without warnings.
+# It installs by component, as packing does, so that install_manifest.txt
+# stays the list of what the user's own cmake --install put in place, and
+# the component's manifest is put back as it was (ctest runs this test and
+# the package test, which packs so too, one at a time).
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d "$build/install-test.XXXXXX") # where programs may run
-trap 'rm -rf "$prefix"' EXIT
+manifest=$build/install_manifest_Unspecified.txt
+saved=$prefix.manifest
+pending=1
+restore() {
+  ((pending)) || return 0
+  if [[ -f $saved ]]; then mv -f "$saved" "$manifest"; else rm -f "$manifest"; fi
+  pending=0
+}
+trap 'restore; rm -rf "$prefix"' EXIT
 
 fail() { echo "install: $*" >&2; exit 1; }
-cmake --install "$build" --prefix "$prefix" >/dev/null
+[[ ! -f $manifest ]] || cp -p "$manifest" "$saved"
+before=$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)
+cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
+installed=$(<"$manifest")
+restore
+[[ $before == "$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)" ]] ||
+  fail "installing into a temporary prefix changed $build/install_manifest.txt"
 prog=$prefix/bin/subset-sum-mode
 page=$prefix/share/man/man1/subset-sum-mode.1
 test -x "$prog"
@@ -39,6 +57,13 @@ names=$(sed 's/\\%//g; s/\\-/-/g' "$page" |
 [[ $names == *meminfo* ]] || fail "the page names no /proc/meminfo"
 renders=$(mktemp -d)
 trap 'rm -rf "$prefix" "$renders"' EXIT
+# The command's name, too, wherever it stands, and no word is hyphenated:
+# a line may end in a hyphen only where the page has one (groff's
+# hyphenation shows as U+2010 in UTF-8, as a hyphen in ASCII).
+# (The title line, the page's first, gives the footer, which narrow
+# widths cut.)
+source=$(sed 's/\\%//g; s/\\-/-/g' "$page")
+name_count=$(sed 1d <<<"$source" | grep -oF subset-sum-mode | wc -l)
 seq 30 141 | xargs -P 4 -I '{}' sh -c 'MANWIDTH={} man -l "$1" >"$2/{}" 2>&1' _ "$page" "$renders"
 for width in $(seq 30 141); do
   text=$(tr -s ' \n' '  ' <"$renders/$width")
@@ -47,10 +72,20 @@ for width in $(seq 30 141); do
     ((whole == count)) ||
       fail "at $width columns the manual page shows $name whole $whole times of $count"
   done <<<"$names"
+  whole=$(sed '1d;$d' "$renders/$width" | tr -s ' \n' '  ' | grep -oF subset-sum-mode | wc -l)
+  ((whole == name_count)) ||
+    fail "at $width columns the manual page shows its name whole $whole times of $name_count"
+  broken=$(LC_ALL=C sed 's/\xe2\x80\x90$/-/' "$renders/$width" |
+    awk '{ if (last != "") print last $1; last = "" } / *[[:alnum:]]+-$/ { last = $NF }')
+  while read -r word; do
+    [[ -z $word || $source == *"${word%%[.,;:)]}"* ]] ||
+      fail "at $width columns the manual page hyphenates ${word%%[.,;:)]}"
+  done <<<"$broken"
 done
 
-# The README's way to remove it again leaves nothing behind.
-xargs -d '\n' rm <"$build/install_manifest.txt"
+# The README's way to remove it again, on this install's manifest, leaves
+# nothing behind.
+xargs -d '\n' rm <<<"$installed"
 left=$(find "$prefix" ! -type d)
-[[ -z $left ]] || fail "left after removing what install_manifest.txt names: $left"
-echo "install: program and manual page in place, its examples as the program runs, paths whole at 30 to 141 columns, and all gone again"
+[[ -z $left ]] || fail "left after removing what the install's manifest names: $left"
+echo "install: program and manual page in place, its examples as the program runs, paths and its name whole and no word hyphenated at 30 to 141 columns, and all gone again"

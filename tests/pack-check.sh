@@ -32,6 +32,8 @@
 #   odd-names  pack-zip.sh of a folder named -NAME, and of names with a
 #              line feed or carriage return (refused); a TMPDIR with %{
 #              refused for the RPM; a package named twice packed once;
+#   relative   cmake/pack.sh run by hand with a relative OUT packs the
+#              static tarball that cpack packs;
 #   no-rows    tests/package-lines.sh fails when BUILDING.md's table gives
 #              it no row, tests/web-zip-in-root.sh when the README gives
 #              no install command for the web ZIP.
@@ -129,6 +131,18 @@ for group; do
     cmp "$packs/link/build/root/subset-sum-mode-$version.tar.gz" \
       "$packs/root-out/subset-sum-mode-$version.tar.gz"
     echo "source tarball packed by root in a clone that nobody owns, reached through a link: the same as root's, nothing untracked"
+    ;;
+  relative)
+    # pack.sh changes folders as it packs: OUT is taken from where it starts.
+    reference
+    newest=$(sed -n 's/^## [^ ]* (\([0-9-]*\) \([0-9:]*\) UTC)$/\1 \2/p' "$packs/root/CHANGELOG.md" | head -1)
+    tarball=subset-sum-mode-$version-linux-x86_64.tar.gz
+    (cd "$packs/root/build/static-x86_64" && mkdir relative &&
+      SOURCE_DATE_EPOCH=$(date -u -d "$newest" +%s) PACK_NAME=subset-sum-mode \
+        PACK_VERSION=$version PACK_FILE_NAME=${tarball%.tar.gz} PACK_SOURCE_DIR=../.. \
+        PACK_BUILD_DIR=. PACK_STRIP=strip sh ../../cmake/pack.sh relative tgz)
+    cmp "$packs/root-out/$tarball" "$packs/root/build/static-x86_64/relative/$tarball"
+    echo "cmake/pack.sh relative tgz, in build/static-x86_64: $tarball as cpack packs it"
     ;;
   tmpfs)
     # Whose directories have other sizes and order than ext4's.

@@ -47,6 +47,11 @@ case $as in
 esac
 root=$(mktemp -d /var/tmp/pristine-"$suite"-XXXXXX)
 trap 'rm -rf --one-file-system "$root"' EXIT
+# Ended by a signal (as .ci/run ends the others when one fails), it
+# removes its root too, once what runs in it has ended.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 "$here/debian-root.sh" "$suite" "$root"
 chmod 755 "$root" # its /, where user nobody must pass
 if [[ $as == root ]]; then
@@ -91,11 +96,103 @@ for which in "${commands[@]}"; do
       cat "$root/tmp/said" >&2
       exit 1
     fi
+  elif [[ $which == "build command" ]]; then
+    # One who only builds the program is told nothing that reads as a
+    # failing test.
+    run "$command" 2>&1 | tee "$root/tmp/build-command.log"
+    if sed -n '/^Preset CMake variables:/,$p' "$root/tmp/build-command.log" |
+      grep -iE '(^|[[:space:]:(])(fail|error|warning)|could not' >"$root/tmp/said"; then
+      echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
+      cat "$root/tmp/said" >&2
+      exit 1
+    fi
+    echo
+    if [[ $as == root ]]; then
+      # With only the build command's packages, asking for every test names
+      # all that the test command's packages bring, at once.
+      echo "== $suite, as $as: every test asked for with only the build command's packages"
+      if run 'cmake --preset default -B build/all-tests -DSUBSET_SUM_MODE_ALL_TESTS=ON' \
+        >"$root/tmp/all-tests.log" 2>&1; then
+        echo "== $suite: configuring with -DSUBSET_SUM_MODE_ALL_TESTS=ON passed without the test packages" >&2
+        exit 1
+      fi
+      said=$(tr -s ' \n' '  ' <"$root/tmp/all-tests.log")
+      for package in libgtest-dev groff-base man-db dpkg-dev rpm nodejs; do
+        [[ $said == *"apt-get install "*"$package"* ]] || {
+          cat "$root/tmp/all-tests.log" >&2
+          echo "== $suite: configuring with every test asked for names no $package" >&2
+          exit 1
+        }
+      done
+      grep -A3 'CMake Error' "$root/tmp/all-tests.log"
+      rm -rf "$root$home/subset-sum-mode/build/all-tests"
+    fi
   else
     run "$command"
   fi
   echo
 done
+
+# The README's install and removal, after the tests and the packing, which
+# leave no manifest behind: removing what the install put in place leaves
+# nothing of it.
+install=$("$here/readme-command" "$readme" "install command$suffix")
+uninstall=$("$here/readme-command" "$readme" "uninstall command$suffix")
+echo "== $suite, as $as: $install, then $uninstall"
+# (PATH as a login shell has it: root's from /etc/profile.)
+run "
+  PATH=/usr/local/sbin:/usr/local/bin:\$PATH
+  for m in build/default/install_manifest*.txt; do
+    if [[ -e \$m ]]; then echo \"\$m is there before any install: \$(head -1 \$m)\" >&2; exit 1; fi
+  done
+  $install >/dev/null
+  [[ \$(echo 3 1 2 3 | subset-sum-mode) == \$'2\\n3 ' ]]
+  man -w subset-sum-mode
+  $uninstall
+  for f in /usr/local/bin/subset-sum-mode /usr/local/share/man/man1/subset-sum-mode.1 build/default/install_manifest.txt; do
+    if [[ -e \$f ]]; then echo \"\$f is left after the README's removal\" >&2; exit 1; fi
+  done
+  echo 'installed, run, its page found, and removed'"
+if [[ $as == user ]]; then
+  # Into the home: not on PATH in the shell that installed it, nor is its
+  # page found, until the README's line (or the next login) puts it there.
+  home_install=$("$here/readme-command" "$readme" "install command in your home")
+  on_path=$("$here/readme-command" "$readme" "home on PATH")
+  uninstall=$("$here/readme-command" "$readme" "uninstall command")
+  echo "== $suite, as $as: $home_install, then $on_path, then $uninstall"
+  run "
+    $home_install >/dev/null
+    if command -v subset-sum-mode; then echo 'on PATH before the README says' >&2; exit 1; fi
+    if man -w subset-sum-mode 2>/dev/null; then echo 'its page is found before the README says' >&2; exit 1; fi
+    $on_path
+    [[ \$(command -v subset-sum-mode) == ~/.local/bin/subset-sum-mode ]]
+    [[ \$(man -w subset-sum-mode) == ~/.local/share/man/man1/subset-sum-mode.1 ]]
+    echo 'in the same shell after the README line: on PATH, its page found'"
+  run "
+    [[ \$(command -v subset-sum-mode) == ~/.local/bin/subset-sum-mode ]]
+    [[ \$(man -w subset-sum-mode) == ~/.local/share/man/man1/subset-sum-mode.1 ]]
+    $uninstall
+    if [[ -e ~/.local/bin/subset-sum-mode || -e ~/.local/share/man/man1/subset-sum-mode.1 ||
+      -e build/default/install_manifest.txt ]]; then
+      echo 'left in the home after the README removal' >&2; exit 1
+    fi
+    echo 'at the next login: on PATH, its page found; removed'"
+fi
+
+# The source tarball, as the README's table gives its command, in a clone
+# without git: one message, that says to install git.
+echo "== $suite, as $as: the source tarball in a clone without git"
+if run 'cd build/default && cpack --config CPackSourceConfig.cmake' >"$root/tmp/source.log" 2>&1; then
+  echo "== $suite: the source tarball was packed in a clone without git" >&2
+  exit 1
+fi
+said=$(tr -s ' \n' '  ' <"$root/tmp/source.log")
+[[ $said == *"Install git"* && $said != *"Problem compressing"* && $said != *pack.sh* ]] || {
+  cat "$root/tmp/source.log" >&2
+  echo "== $suite: packing the source without git does not say to install git, in one message" >&2
+  exit 1
+}
+grep -A3 'CMake Error' "$root/tmp/source.log"
 deb=("$root$home"/subset-sum-mode/build/default/subset-sum-mode_*_amd64.deb)
 case $suite in
   bookworm | trixie) "$here/deb-depends.sh" "${deb[0]}" "$suite" ;;

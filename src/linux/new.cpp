@@ -1,7 +1,8 @@
-// Every allocation but the tally's pieces goes through allocate(), the plain
-// map's nodes among them, so that the run counts what it takes. Only the
-// throwing forms and their deletes are replaced: the standard library's
-// nothrow and array forms call these.
+// Where the tally's nodes come from operator new (a library without
+// polymorphic allocators), every allocation goes through allocate(), so
+// that the run counts what it takes and refuses the tally's nodes once its
+// room ran out. Only the throwing forms and their deletes are replaced: the
+// standard library's nothrow and array forms call these.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,25 +13,21 @@
 namespace {
 
 void *allocate(std::size_t size, std::size_t align) {
-  if (watch.nodes_from_new()) {
-    watch.count(size);
-  }
+  watch.count(size, false);
   // aligned_alloc takes a multiple of the alignment: a size within an
   // alignment of SIZE_MAX has none, and is refused rather than wrapped.
   const std::size_t up = size + (align == 0 ? 0 : align - 1);
   void *p = nullptr;
-  if ((!watch.exhausted() || !watch.nodes_from_new()) && up >= size) {
+  if (!watch.exhausted() && up >= size) {
     p = align == 0 ? std::malloc(size == 0 ? 1 : size)
                    : std::aligned_alloc(align, up / align * align);
   }
-  if (watch.nodes_from_new() && p == nullptr) {
-    watch.run_out();
-  }
   if (p == nullptr) {
+    watch.run_out();
     throw std::bad_alloc();
   }
   // What the allocator takes for it: its header, rounded up to 16 bytes.
-  watch.hold((std::uint64_t{size} + sizeof(void *) + 15) / 16 * 16);
+  watch.hold_allocation((std::uint64_t{size} + sizeof(void *) + 15) / 16 * 16);
   return p;
 }
 

@@ -18,8 +18,8 @@ namespace {
 // transparent huge pages are not off: the tally's lookups jump across all
 // of its memory, and miss the TLB far less on huge pages. Each huge piece
 // goes below the one before (at last).
-void *map_piece(std::uint64_t size, char *&last) {
-  constexpr std::uint64_t huge = budget::huge_page;
+void *map_piece(std::size_t size, char *&last) {
+  constexpr std::size_t huge = budget::huge_page;
   constexpr int rw = PROT_READ | PROT_WRITE,
                 anonymous = MAP_PRIVATE | MAP_ANONYMOUS;
   static const bool on = [] {
@@ -42,7 +42,7 @@ void *map_piece(std::uint64_t size, char *&last) {
     if (p == MAP_FAILED) {
       return mmap(nullptr, huge, rw, anonymous, -1, 0);
     }
-    const std::uint64_t head = (huge - at(p) % huge) % huge;
+    const std::size_t head = (huge - at(p) % huge) % huge;
     if (head != 0) {
       munmap(p, head);
     }
@@ -78,10 +78,10 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
                budget::sub_sat(watch.tally_bytes(), for_nodes_) + header),
       header + bytes + (align > 16 ? align : 0));
   size = (size + page - 1) / page * page;
-  watch.count(size);
+  watch.count(size, true);
   void *p = MAP_FAILED;
-  if (!watch.exhausted() && size <= watch.spare()) {
-    p = map_piece(size, last_huge_);
+  if (!watch.exhausted() && size <= watch.spare() && size <= SIZE_MAX) {
+    p = map_piece(static_cast<std::size_t>(size), last_huge_);
   }
   if (p == MAP_FAILED) {
     watch.run_out();
@@ -94,7 +94,11 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
   }
   watch.hold_piece(size);
   for_nodes_ += size - header;
-  last_ = new (p) Header{last_, size};
-  next_ = static_cast<char *>(p) + header;
+  last_ = new (p) Header{last_, static_cast<std::size_t>(size)};
+  // Past the header, at the alignment asked for where it is more than 16
+  // bytes (the piece has room for that).
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) + header;
+  next_ = static_cast<char *>(p) + header +
+          (align > 16 ? (align - first % align) % align : 0);
   end_ = static_cast<char *>(p) + size;
 }

@@ -55,7 +55,6 @@ bool output_in_memory() {
 
 Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
   tally_ = tally;
-  nodes_from_new_ = nodes_from_new;
   const long page = sysconf(_SC_PAGESIZE);
   const Bytes pages = number_in("/proc/self/statm");
   rlimit r{};
@@ -93,8 +92,21 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
   return plan.budget;
 }
 
+// A reading allocates (its files' text), and while it reads nothing is
+// counted or read again; where it throws (an allocation failed), the run
+// is as sound as before it.
 bool Watch::short_of_room(std::uint64_t coming, bool writing) {
-  reading_ = true;
+  struct Reading {
+    bool &reading;
+    explicit Reading(bool &flag) : reading(flag) { reading = true; }
+    ~Reading() { reading = false; }
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+  } const in_progress(reading_);
+  return read_short_of_room(coming, writing);
+}
+
+bool Watch::read_short_of_room(std::uint64_t coming, bool writing) {
   bool short_of_room = false;
   const double at = seconds();
   if (const Bytes now = room_left(groups_)) {
@@ -113,27 +125,29 @@ bool Watch::short_of_room(std::uint64_t coming, bool writing) {
     }
     since_ = 0;
   }
-  reading_ = false;
   return short_of_room;
 }
 
-void Watch::count(std::uint64_t size) {
+void Watch::count(std::uint64_t size, bool piece) {
   if (rule_ && !reading_ && (unchecked_ += size) >= budget::reading_interval) {
     unchecked_ = 0;
     exhausted_ =
-        exhausted_ ||
-        short_of_room(std::min<std::uint64_t>(size, sub_sat(ceiling_, taken_)));
+        exhausted_ || short_of_room(std::min(budget::coming(size, piece),
+                                             sub_sat(ceiling_, taken_)));
   }
 }
 
-void Watch::hold(std::uint64_t bytes) {
-  since_ += bytes;
-  taken_ += bytes;
+void Watch::hold_allocation(std::uint64_t bytes) {
+  if (!reading_) {
+    since_ += bytes;
+    taken_ += bytes;
+  }
 }
 
 void Watch::hold_piece(std::uint64_t bytes) {
   spare_ -= bytes;
-  hold(bytes);
+  since_ += bytes;
+  taken_ += bytes;
 }
 
 // Looked at every few lines (a line is at most 41 bytes): the room is read
@@ -155,8 +169,17 @@ bool Watch::room_still() {
   return !short_of_room(in_memory_ ? budget::reading_interval : 0, true);
 }
 
+// A reading that cannot be made while the output is written (an
+// allocation failed: the run's own budget is spent) stops the output, with
+// the message, rather than ending the run in the middle of it.
 bool Watch::room_to_write() {
-  return (++lines_ & (budget::write_lines - 1)) != 0 || !rule_ || room_still();
+  try {
+    return (++lines_ & (budget::write_lines - 1)) != 0 || !rule_ ||
+           room_still();
+  } catch (const std::bad_alloc &) {
+    exhausted_ = true;
+    return false;
+  }
 }
 
 bool room_to_start() {

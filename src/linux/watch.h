@@ -16,17 +16,19 @@ public:
   // Takes the budget for a tally whose input's bound takes tally bytes
   // (room.h's limit_memory()).
   budget::Bytes start(std::uint64_t tally, bool nodes_from_new);
-  // Counts size bytes about to be taken against the room, reading it again
-  // every few MiB: once it ran out, nothing more is taken for the tally.
-  void count(std::uint64_t size);
-  // Counts bytes the run has taken.
-  void hold(std::uint64_t bytes);
+  // Counts size bytes about to be taken against the room (a piece, or from
+  // operator new), reading it again every few MiB for what the run takes
+  // before its next reading: once it ran out, nothing more is taken for the
+  // tally.
+  void count(std::uint64_t size, bool piece);
+  // Counts bytes that operator new gave, but for a reading's own, which the
+  // reading frees before it ends.
+  void hold_allocation(std::uint64_t bytes);
   // Counts bytes of a piece taken for the tally's nodes.
   void hold_piece(std::uint64_t bytes);
   // Memory has run out: an allocation failed, or a reading said so.
   void run_out() { exhausted_ = true; }
   bool exhausted() const { return exhausted_; }
-  bool nodes_from_new() const { return nodes_from_new_; }
   // What the input's bound on its sums takes.
   std::uint64_t tally_bytes() const { return tally_; }
   // What the tally's pieces may still take.
@@ -40,6 +42,7 @@ private:
   // (to be written, where writing). Where the room shared with others ran
   // out, reason_ says so.
   bool short_of_room(std::uint64_t coming, bool writing = false);
+  bool read_short_of_room(std::uint64_t coming, bool writing);
   bool room_still();
 
   std::optional<budget::Rule> rule_; // none: no room was read, nothing to watch
@@ -50,10 +53,9 @@ private:
   std::uint64_t tally_ = 0;          // what the input's bound on its sums takes
   std::uint64_t ceiling_ = 0;        // the most that the tally can take
   std::uint64_t spare_ = ~std::uint64_t{0}; // what pieces may still take
-  bool nodes_from_new_ = false;
-  bool reading_ = false;   // reading the room allocates too
-  bool exhausted_ = false; // memory has run out
-  std::string reason_;     // why, where the room shared with others ran out
+  bool reading_ = false;                    // reading the room allocates too
+  bool exhausted_ = false;                  // memory has run out
+  std::string reason_; // why, where the room shared with others ran out
   // Whether standard output is a file in memory (tmpfs, ramfs): what is
   // written there is charged to the run's group like the tally, and cannot
   // be reclaimed. Its offset when last read.

@@ -1,16 +1,20 @@
-#include "input.h"
+// Windows: descriptor 0 in text mode, as the C library's streams read it
+// (CR LF read as LF, Ctrl-Z as the end of a file).
+#include "stdin.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <io.h>
 #ifndef NOMINMAX
 #define NOMINMAX // std::min and std::max, not the macros
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-bool input_ready() {
-  if (stdin->_cnt > 0) {
-    return true;
-  }
+long read_stdin(char *buffer, std::size_t size) {
+  return _read(0, buffer, static_cast<unsigned>(size));
+}
+
+bool stdin_ready() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD ready = 0;
   switch (GetFileType(in)) {
