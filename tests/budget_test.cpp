@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,15 @@ const std::vector<RuleCase> rule_cases = {
      big,
      {{4 * MiB - 1, 125 * MiB, 8 * MiB, 2 * MiB, 1, growing, to_pipe,
        Verdict::budget}}},
-    {"the budget all but spent: the run's own budget is not yet the cause",
+    // Which cause: what the room lost since the start, but for the margin
+    // (what the kernel charges the run besides), is the run's own.
+    {"the room lost is the run's own but for the margin: its own budget",
      big,
-     {{4 * MiB - 1, 124 * MiB, 8 * MiB, 2 * MiB, 1, growing, to_pipe,
+     {{4 * MiB - 1, 122 * MiB + 1, 8 * MiB, 2 * MiB, 1, growing, to_pipe,
+       Verdict::budget}}},
+    {"a byte more lost than the run took and the margin: the room shared",
+     big,
+     {{4 * MiB - 1, 122 * MiB, 8 * MiB, 2 * MiB, 1, growing, to_pipe,
        Verdict::shared_room}}},
     {"the margin is the start's, not the room's now",
      {256 * MiB, 0, 252 * MiB, 200 * MiB},
@@ -208,6 +215,9 @@ const std::vector<RuleCase> rule_cases = {
        Verdict::budget}}},
 };
 
+// A case as a failure names it.
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.name; }
+
 class RuleTable : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(RuleTable, EachReadingGivesItsDecision) {
@@ -309,6 +319,8 @@ const std::vector<PlanCase> plan_cases = {
 
 std::string bytes(const Bytes &b) { return b ? std::to_string(*b) : "none"; }
 
+void PrintTo(const PlanCase &c, std::ostream *os) { *os << c.name; }
+
 class PlanTable : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlanTable, TheStartGivesItsPlan) {
@@ -336,6 +348,17 @@ TEST(Figures, MarginCeilingAndTheRoomNeeded) {
   EXPECT_EQ(budget::room_needed(192 * MiB), 206065825u);
   EXPECT_EQ(budget::room_needed(48 * MiB), 53881944u);
   EXPECT_EQ(budget::room_needed(0), 3 * MiB + 8256);
+}
+
+// What a reading keeps room for, of what the run takes before the next:
+// the next piece, or, where the nodes come from operator new, as much as
+// it takes before the reading after (2 MiB), however small the node that
+// set off this one.
+TEST(Figures, WhatComesBeforeTheNextReading) {
+  EXPECT_EQ(budget::coming(2 * MiB, true), 2 * MiB);
+  EXPECT_EQ(budget::coming(4096, true), 4096u);
+  EXPECT_EQ(budget::coming(48, false), 2 * MiB);
+  EXPECT_EQ(budget::coming(64, false), 2 * MiB);
 }
 
 // A tally entry: a node of three links, a colour, a sum and a count; from
