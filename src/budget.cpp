@@ -12,6 +12,16 @@ std::uint64_t entry_bytes(bool nodes_from_new) {
                         : node;
 }
 
+std::uint64_t piece_bytes(std::uint64_t fills, std::uint64_t needs,
+                          std::uint64_t page) {
+  const std::uint64_t size = std::max(std::min(piece, fills), needs);
+  return (size + page - 1) / page * page;
+}
+
+bool reading_due(std::uint64_t unchecked, double since) {
+  return unchecked >= reading_interval || since >= write_interval;
+}
+
 std::uint64_t margin(std::uint64_t room) {
   return room / margin_share + margin_fixed;
 }

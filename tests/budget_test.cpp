@@ -361,6 +361,36 @@ TEST(Figures, WhatComesBeforeTheNextReading) {
   EXPECT_EQ(budget::coming(64, false), 2 * MiB);
 }
 
+// A new piece for the tally's nodes, on pages of 4 KiB: 2 MiB, or what the
+// bound can still fill, or what one node needs, whichever binds.
+TEST(Figures, APiecesBytes) {
+  EXPECT_EQ(budget::piece_bytes(3 * MiB, 64, 4096), 2 * MiB);
+  EXPECT_EQ(budget::piece_bytes(2 * MiB + 1, 64, 4096), 2 * MiB);
+  EXPECT_EQ(budget::piece_bytes(2 * MiB - 4096 + 1, 64, 4096), 2 * MiB);
+  EXPECT_EQ(budget::piece_bytes(1 * MiB + 16, 64, 4096), 1 * MiB + 4096);
+  EXPECT_EQ(budget::piece_bytes(16, 64, 4096), 4096u);
+  EXPECT_EQ(budget::piece_bytes(16, 3 * MiB + 16, 4096), 3 * MiB + 4096);
+  EXPECT_EQ(budget::piece_bytes(3 * MiB, 2 * MiB + 4096, 65536),
+            2 * MiB + 65536);
+}
+
+// While the output is written, the room is looked at every 1024 lines, and
+// read again once 2 MiB were written to a file in memory or a twentieth of
+// a second has passed since the last reading.
+TEST(Figures, ReadingsWhileWriting) {
+  EXPECT_FALSE(budget::looked_at(1));
+  EXPECT_FALSE(budget::looked_at(512));
+  EXPECT_FALSE(budget::looked_at(1023));
+  EXPECT_TRUE(budget::looked_at(1024));
+  EXPECT_FALSE(budget::looked_at(1025));
+  EXPECT_TRUE(budget::looked_at(3072));
+  EXPECT_FALSE(budget::reading_due(0, 0));
+  EXPECT_FALSE(budget::reading_due(2 * MiB - 1, 0.049));
+  EXPECT_TRUE(budget::reading_due(2 * MiB, 0));
+  EXPECT_TRUE(budget::reading_due(0, 0.05));
+  EXPECT_TRUE(budget::reading_due(0, 3));
+}
+
 // A tally entry: a node of three links, a colour, a sum and a count; from
 // operator new, with the allocator's header, rounded up to its alignment.
 TEST(Figures, EntryBytes) {

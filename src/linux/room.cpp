@@ -161,8 +161,7 @@ bool Watch::room_still() {
     unchecked_ += sub_sat(static_cast<std::uint64_t>(at), written_);
     written_ = static_cast<std::uint64_t>(at);
   }
-  if (unchecked_ < budget::reading_interval &&
-      seconds() - rule_->last_time() < budget::write_interval) {
+  if (!budget::reading_due(unchecked_, seconds() - rule_->last_time())) {
     return true;
   }
   unchecked_ = 0;
@@ -174,8 +173,7 @@ bool Watch::room_still() {
 // the message, rather than ending the run in the middle of it.
 bool Watch::room_to_write() {
   try {
-    return (++lines_ & (budget::write_lines - 1)) != 0 || !rule_ ||
-           room_still();
+    return !budget::looked_at(++lines_) || !rule_ || room_still();
   } catch (const std::bad_alloc &) {
     exhausted_ = true;
     return false;
@@ -183,9 +181,10 @@ bool Watch::room_to_write() {
 }
 
 bool room_to_start() {
-  void *const p = mmap(nullptr, budget::start_room, PROT_NONE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p != MAP_FAILED && munmap(p, budget::start_room) == 0;
+  constexpr std::size_t start = 256 * budget::kib; // what the start needs
+  void *const p =
+      mmap(nullptr, start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p != MAP_FAILED && munmap(p, start) == 0;
 }
 
 Bytes limit_memory(std::uint64_t tally, bool nodes_from_new) {
