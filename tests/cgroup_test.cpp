@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -1050,6 +1051,95 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
             << out.substr(0, 40) << "...";
       }
     }
+  }
+}
+
+// The C library's clock slowed, for a program that loads it: the
+// libfaketime to preload, where one is installed; empty where none is.
+std::string slowed_clock() {
+  glob_t found{};
+  std::string lib;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 &&
+      found.gl_pathc > 0) {
+    lib = found.gl_pathv[0];
+  }
+  globfree(&found);
+  return lib;
+}
+
+TEST(Cgroup, WhatTheRunWritesToAFileInMemoryIsItsOwn) {
+  // The tally of 2^20 sums (48 MiB) written whole to a file on tmpfs (9 MB)
+  // in a group of 59.5 MiB fits: what the run writes there is the run's own,
+  // not the others', and no room past the tally's bound is kept. In 56 MiB
+  // it does not: the bytes written count toward the next reading, so that
+  // a run that writes much between two readings (a slowed clock stands for
+  // a machine that does) still stops with the message, before the kernel
+  // kills it.
+  if (const std::string why = no_groups(128 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (target.bits32) {
+    GTEST_SKIP() << "the groups fit a tally of 48-byte entries";
+  }
+  char dir[] = "/tmp/subset-sum-mode-memory-fs-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const Removed removed{dir};
+  if (mount("none", dir, "tmpfs", 0, nullptr) != 0) {
+    GTEST_SKIP() << needs_root(std::string("cannot mount a tmpfs: ") +
+                               std::strerror(errno));
+  }
+  const Mounted mounted{dir};
+  const std::string file = std::string(dir) + "/out";
+  const std::string clock = *launcher == '\0' ? slowed_clock() : "";
+  const struct {
+    const char *name;
+    std::uint64_t kib;
+    bool slowed;
+  } table[] = {
+      {"59.5 MiB", 60928, false},
+      {"56 MiB on a clock slowed twentyfold", 57344, true},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (t.slowed && clock.empty()) {
+      skip_part(t.name, "no libfaketime to slow the clock (Debian package "
+                        "faketime), or the program runs under a launcher");
+      continue;
+    }
+    const Cgroup g(group_folder(), t.kib * 1024);
+    ASSERT_TRUE(g.ok) << g.why;
+    close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    Call c{powers_of_two(20)};
+    c.args = {"--tally"};
+    c.stdout_path = file.c_str();
+    c.in_child = [&] {
+      return g.join() &&
+             (!t.slowed || (setenv("LD_PRELOAD", clock.c_str(), 1) == 0 &&
+                            setenv("FAKETIME", "+0 x0.05", 1) == 0));
+    };
+    const Result r = run(c);
+    std::ifstream in(file, std::ios::binary);
+    const std::string out{std::istreambuf_iterator<char>(in), {}};
+    unlink(file.c_str()); // its pages go with it
+    if (r.err.rfind("subset-sum-mode: out of memory after ", 0) == 0 &&
+        r.err.find(" writing ") == std::string::npos) {
+      // Entries of 64 bytes (the standard allocator's) outgrow the group.
+      EXPECT_EQ(bound_and_entry(r).second, 64U) << r.err;
+      skip_part(t.name, "the tally's entries take 64 bytes");
+      continue;
+    }
+    EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+    if (!t.slowed) {
+      expect_report(r, "", g);
+      EXPECT_TRUE(out == first_part(true, 1 << 20))
+          << out.size() << " bytes: " << r.err;
+      continue;
+    }
+    const std::int64_t done = sums_written(r, 1 << 20, kept_in_memory);
+    ASSERT_GE(done, 0) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(out == first_part(true, done))
+        << out.size() << " bytes for " << done << " sums";
   }
 }
 
