@@ -1143,6 +1143,68 @@ TEST(Cgroup, WhatTheRunWritesToAFileInMemoryIsItsOwn) {
   }
 }
 
+TEST(Cgroup, EveryGroupAboveBinds) {
+  // The run's group in one of 100 MiB, beside a group whose process holds
+  // 60 MiB: what binds is the room the group above leaves (37.3 MiB after
+  // the margin), not its limit alone, whether the run's own group has no
+  // limit, a looser one, or is also mounted on its own after the hierarchy
+  // (the first mount that holds the group is read). And the tightest limit
+  // binds, not the outermost: 50 MiB of the run's own in the 100 MiB. The
+  // run ends with the message; the kernel kills nothing. 2^21 sums.
+  if (const std::string why = no_groups(256 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const bool v1 = !own_group("memory").empty();
+  char made[] = "/tmp/subset-sum-mode-mounts-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr) << std::strerror(errno);
+  const Removed removed{made};
+  const struct {
+    const char *name;
+    std::uint64_t own; // the run's group's limit; 0: none
+    bool sibling;      // a group beside it holds 60 MiB
+    bool mounted;      // its folder mounted on its own, after the hierarchy
+    std::uint64_t least, most; // the budget named
+  } table[] = {
+      {"no limit of its own", 0, true, false, 34 * MiB, 39 * MiB},
+      {"a looser limit of its own", 200 * MiB, true, false, 34 * MiB, 39 * MiB},
+      {"its folder mounted after the hierarchy", 0, true, true, 34 * MiB,
+       39 * MiB},
+      {"a tighter limit of its own", 50 * MiB, false, false, 45 * MiB,
+       49 * MiB},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (t.mounted && !v1) {
+      skip_part(t.name, "cgroup v2 names no limit of a group above a mount's "
+                        "root: the run cannot see it there");
+      continue;
+    }
+    const Cgroup above(group_folder(), 100 * MiB);
+    ASSERT_TRUE(above.ok) << above.why;
+    const Cgroup beside(above.dir, 0), own(above.dir, t.own);
+    ASSERT_TRUE(beside.ok && own.ok) << beside.why << own.why;
+    std::optional<Neighbour> busy;
+    if (t.sibling) {
+      busy.emplace(beside, 4 * MiB, 1, 60 * MiB);
+      ASSERT_TRUE(busy->holds()) << "the group beside cannot hold 60 MiB";
+    }
+    Call c{powers_of_two(21)};
+    c.in_child = [&] {
+      return own.join() && (!t.mounted || (own_mounts() &&
+                                           mount(own.dir.c_str(), made, nullptr,
+                                                 MS_BIND, nullptr) == 0));
+    };
+    const Result r = run(c);
+    ASSERT_NE(r.status, 124) << "could not join " << own.dir;
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    EXPECT_GE(sums_and_budget(r).second, t.least) << r.err;
+    EXPECT_LE(sums_and_budget(r).second, t.most) << r.err;
+    EXPECT_EQ(above.oom_kills() % ~std::uint64_t{0}, 0U) << "killed";
+    EXPECT_FALSE(busy && kill(busy->pid, 0) != 0) << "the group beside was "
+                                                     "killed";
+  }
+}
+
 TEST(Cgroup, MemoryHighBinds) {
   // Past memory.high the kernel throttles a group rather than failing its
   // allocations: a run that took only memory.max would crawl for minutes
