@@ -31,9 +31,7 @@ std::uint64_t ceiling(std::uint64_t tally) {
 }
 
 // The budget, which must hold the bound, is the room at the start less the
-// margin; the run holds some of the room by then, so that while it writes
-// its output the room it has left is not within what the kernel's counts
-// of a group's memory waver by.
+// margin, and the run holds some of the room besides its tally.
 std::uint64_t room_needed(std::uint64_t tally) {
   return (tally + margin_fixed) * margin_share / (margin_share - 1) +
          held_besides_tally;

@@ -16,9 +16,11 @@ constexpr std::uint64_t kib = std::uint64_t{1} << 10;
 constexpr std::uint64_t mib = std::uint64_t{1} << 20;
 
 // The margin kept below the room that the memory or a cgroup leaves, for
-// what the run's growth costs the kernel (page tables, its structures, the
-// pages of the first mappings touched later): a share of that room and a
-// fixed amount.
+// what the kernel charges the run beyond its address space (page tables, a
+// 512th of it at most; its own structures and the pages of the first
+// mappings touched later) and for a tally's slack: a share of that room and
+// a fixed amount. A budget from an address-space limit is exact and keeps
+// none.
 constexpr std::uint64_t margin_share = 128; // a 128th
 constexpr std::uint64_t margin_fixed = 1 * mib;
 // What a tally may take past its input's bound where the standard
@@ -31,14 +33,16 @@ constexpr std::uint64_t reading_interval = 2 * mib;
 // While the output is written, the room is looked at every this many
 // lines, and read once this long has passed since the last reading.
 constexpr unsigned write_lines = 1024;
+static_assert((write_lines & (write_lines - 1)) == 0, "a mask of lines");
 constexpr double write_interval = 0.05; // seconds
 // What others took since the last reading, as a rate, is kept twice over.
 constexpr double rate_factor = 2;
 // The most that the tally takes in one piece of memory of its own.
 constexpr std::uint64_t piece = 2 * mib;
 // What a run holds besides its tally by the time it writes its output (its
-// first pages and the kernel's structures for it, 0.52 to 0.76 MiB
-// measured), counted in the room it needs.
+// first pages and the kernel's structures for it: BUILDING.md), counted in
+// the room it needs, so that the room it has left then is not within what
+// the kernel's counts of a group's memory waver by.
 constexpr std::uint64_t held_besides_tally = 2 * mib;
 // How far the address-space limit reaches past the most a fitting tally can
 // take.

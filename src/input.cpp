@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,8 +56,11 @@ bool space(int c) {
          c == '\r';
 }
 
-} // namespace
+enum Token { End, Number, NotNumber, Outside, Unreadable };
 
+// Reads the next white-space-separated token of standard input into v. Only
+// its first 41 bytes are kept, in head (one more than a message shows, to
+// tell that it was cut), so a huge token costs no memory.
 Token token(std::int64_t &v, std::string &head) {
   int c = reader.byte();
   while (space(c)) {
@@ -99,6 +104,9 @@ Token token(std::int64_t &v, std::string &head) {
   return Number;
 }
 
+// Where a token holds a character that looks like a digit, a sign or white
+// space but is none here, as pasted text often does: its code point and name
+// and where it is, as in " (U+00A0 NO-BREAK SPACE after "2")"; else nothing.
 std::string lookalike(const std::string &t) {
   static const char *const table[][2] = {
       {"\xc2\xa0", "U+00A0 NO-BREAK SPACE"},
@@ -140,6 +148,11 @@ std::string lookalike(const std::string &t) {
   return "";
 }
 
+// How many numbers (decimal integers, in range or not) follow the last
+// value where they are already there: held by the reader, or ready to be
+// read at once (stdin.h); what comes later is not waited for. At most the
+// next MiB is looked at; where there was more, *all is false. A token cut
+// there counts as what it was so far.
 std::uint64_t numbers_after(bool *all) {
   constexpr std::size_t look = std::size_t{1} << 20;
   std::uint64_t numbers = 0;
@@ -161,4 +174,81 @@ std::uint64_t numbers_after(bool *all) {
   }
   *all = i <= look;
   return numbers;
+}
+
+} // namespace
+
+int read_count(std::int64_t &n) {
+  std::string t;
+  switch (token(n, t)) {
+  case Number:
+    if (n >= 0 && n <= 29) {
+      return 0;
+    }
+    [[fallthrough]];
+  case Outside:
+    return fail("count is outside 0 to 29: ", quote(t),
+                "; the first number is the count of values");
+  case End:
+    return fail("no count in the input");
+  case NotNumber:
+    return fail("count is not a decimal integer: ", quote(t), lookalike(t));
+  case Unreadable:
+    break;
+  }
+  return fail("cannot read standard input: ", std::strerror(errno));
+}
+
+int read_value(std::int64_t &v, int k, std::int64_t n) {
+  std::string t;
+  switch (token(v, t)) {
+  case Number:
+    return 0;
+  case End:
+    return fail("input ends after ", k - 1, " of ", n, " values");
+  case Outside:
+    return fail("value ", k, " of ", n,
+                " is outside the signed 64-bit range: ", quote(t));
+  case NotNumber:
+    return fail("value ", k, " of ", n, " is not a decimal integer: ", quote(t),
+                lookalike(t));
+  case Unreadable:
+    break;
+  }
+  return fail("cannot read standard input: ", std::strerror(errno));
+}
+
+int Sums::add(const std::int64_t *values, int k) {
+  using Limits = std::numeric_limits<std::int64_t>;
+  const std::int64_t v = values[k], n = n_;
+  if (v > 0 && up_ > Limits::max() - v) {
+    return fail("value ", k, " of ", n,
+                " takes the sum of the positive values above ", Limits::max());
+  }
+  if (v < 0 && down_ < Limits::min() - v) {
+    return fail("value ", k, " of ", n,
+                " takes the sum of the negative values below ", Limits::min());
+  }
+  (v > 0 ? up_ : down_) += v;
+  return 0;
+}
+
+std::uint64_t Sums::bound() const {
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(up_) - static_cast<std::uint64_t>(down_);
+  return std::min((std::uint64_t{1} << n_) - 1, span) + 1;
+}
+
+void warn_numbers_after(std::int64_t n) {
+  bool all = true;
+  if (const std::uint64_t more = numbers_after(&all)) {
+    const std::string values = n == 0 ? "the count 0"
+                               : n == 1
+                                   ? "the 1 value"
+                                   : "the " + std::to_string(n) + " values";
+    fail("warning: ", all ? "" : "at least ", more, " more number",
+         more == 1 ? " after " : "s after ", values,
+         more == 1 ? " was" : " were",
+         " not read; the first number is the count of values");
+  }
 }

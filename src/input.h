@@ -7,23 +7,32 @@
 #include <cstdint>
 #include <string>
 
-enum Token { End, Number, NotNumber, Outside, Unreadable };
+// Reads the count into n. Returns 0, or the exit status where the input is
+// refused, its message written.
+int read_count(std::int64_t &n);
 
-// Reads the next white-space-separated token of standard input into v. Only
-// its first 41 bytes are kept, in head (one more than a message shows, to
-// tell that it was cut), so a huge token costs no memory.
-Token token(std::int64_t &v, std::string &head);
+// Reads value k of n into v; returns as read_count() does.
+int read_value(std::int64_t &v, int k, std::int64_t n);
 
-// Where a token holds a character that looks like a digit, a sign or white
-// space but is none here, as pasted text often does: its code point and name
-// and where it is, as in " (U+00A0 NO-BREAK SPACE after "2")"; else nothing.
-std::string lookalike(const std::string &t);
+// The range of the subset sums of n values: between the sum of the
+// negative values and the sum of the positive ones, both within the signed
+// 64-bit range.
+class Sums {
+public:
+  explicit Sums(std::int64_t n) : n_(n) {}
+  // Adds values[k], value k of n; returns 0, or 1 where it takes a sum out
+  // of range, its message written.
+  int add(const std::int64_t *values, int k);
+  // The most distinct sums that the values give: at most 2^n, and at most
+  // the span of the sums plus one.
+  std::uint64_t bound() const;
 
-// How many numbers (decimal integers, in range or not) follow the last
-// value where they are already there: held by the reader, or ready to be
-// read at once (stdin.h); what comes later is not waited for. At most the
-// next MiB is looked at; where there was more, *all is false. A token cut
-// there counts as what it was so far.
-std::uint64_t numbers_after(bool *all);
+private:
+  std::int64_t n_, up_ = 0, down_ = 0;
+};
+
+// A forgotten count reads the first value as the count: says so where more
+// numbers are already there, without waiting for any.
+void warn_numbers_after(std::int64_t n);
 
 #endif

@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -54,80 +52,6 @@ void f(int p, std::int64_t s) {
 
 namespace {
 
-using Limits = std::numeric_limits<std::int64_t>;
-
-// The message for a token that is not the count; 0 where it is one.
-int refused_count(Token read, const std::string &t) {
-  switch (read) {
-  case Number:
-    if (n >= 0 && n <= 29) {
-      return 0;
-    }
-    [[fallthrough]];
-  case Outside:
-    return fail("count is outside 0 to 29: ", quote(t),
-                "; the first number is the count of values");
-  case End:
-    return fail("no count in the input");
-  case NotNumber:
-    return fail("count is not a decimal integer: ", quote(t), lookalike(t));
-  case Unreadable:
-    break;
-  }
-  return fail("cannot read standard input: ", std::strerror(errno));
-}
-
-// The message for a token that is not value k; 0 where it is one.
-int refused_value(Token read, const std::string &t, int k) {
-  switch (read) {
-  case Number:
-    return 0;
-  case End:
-    return fail("input ends after ", k - 1, " of ", n, " values");
-  case Outside:
-    return fail("value ", k, " of ", n,
-                " is outside the signed 64-bit range: ", quote(t));
-  case NotNumber:
-    return fail("value ", k, " of ", n, " is not a decimal integer: ", quote(t),
-                lookalike(t));
-  case Unreadable:
-    break;
-  }
-  return fail("cannot read standard input: ", std::strerror(errno));
-}
-
-// Subset sums lie between the sum of the negative values (down) and the sum
-// of the positive ones (up); both must stay within the signed 64-bit range.
-// The message where value k takes one out of it; 0 where it does not.
-int refused_sum(int k, std::int64_t &up, std::int64_t &down) {
-  if (A[k] > 0 && up > Limits::max() - A[k]) {
-    return fail("value ", k, " of ", n,
-                " takes the sum of the positive values above ", Limits::max());
-  }
-  if (A[k] < 0 && down < Limits::min() - A[k]) {
-    return fail("value ", k, " of ", n,
-                " takes the sum of the negative values below ", Limits::min());
-  }
-  (A[k] > 0 ? up : down) += A[k];
-  return 0;
-}
-
-// A forgotten count reads the first value as the count: say so where more
-// numbers are already there, without waiting for any.
-void warn_numbers_after() {
-  bool all = true;
-  if (const std::uint64_t more = numbers_after(&all)) {
-    const std::string values = n == 0 ? "the count 0"
-                               : n == 1
-                                   ? "the 1 value"
-                                   : "the " + std::to_string(n) + " values";
-    fail("warning: ", all ? "" : "at least ", more, " more number",
-         more == 1 ? " after " : "s after ", values,
-         more == 1 ? " was" : " were",
-         " not read; the first number is the count of values");
-  }
-}
-
 // Whether the tally's nodes come from operator new.
 constexpr bool nodes_from_new =
     std::is_same_v<decltype(M)::allocator_type,
@@ -145,27 +69,23 @@ int main(int argc, char **argv) {
     return *status;
   }
 
-  std::string t;
-  if (const int refused = refused_count(token(n, t), t)) {
+  if (const int refused = read_count(n)) {
     return refused;
   }
-  std::int64_t up = 0, down = 0;
+  Sums sums(n);
   for (int k = 1; k <= n; ++k) {
-    if (const int refused = refused_value(token(A[k], t), t, k)) {
+    if (const int refused = read_value(A[k], k, n)) {
       return refused;
     }
-    if (const int refused = refused_sum(k, up, down)) {
+    if (const int refused = sums.add(A, k)) {
       return refused;
     }
   }
-  warn_numbers_after();
+  warn_numbers_after(n);
 
   // The message's end is made now: once memory has run out, nothing more
-  // may be allocated. The input bounds the distinct sums: at most 2^n, and
-  // at most the span of the sums plus one.
-  const std::uint64_t span =
-      static_cast<std::uint64_t>(up) - static_cast<std::uint64_t>(down);
-  const std::uint64_t bound = std::min((std::uint64_t{1} << n) - 1, span) + 1;
+  // may be allocated.
+  const std::uint64_t bound = sums.bound();
   const std::uint64_t bytes = bound * budget::entry_bytes(nodes_from_new);
   const std::string most = "; the input can give up to " +
                            std::to_string(bound) + " distinct sums, about " +

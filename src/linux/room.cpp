@@ -152,8 +152,8 @@ void Watch::hold_piece(std::uint64_t bytes) {
 
 // Looked at every few lines (a line is at most 41 bytes): the room is read
 // as while the tally grew once a while has passed since the last reading
-// (a reading takes about 0.1 ms), or once the bytes written to a file in
-// memory, counted against the room as the tally's are, reach a reading's
+// (a reading costs far less: BUILDING.md), or once the bytes written to a file
+// in memory, counted against the room as the tally's are, reach a reading's
 // share.
 bool Watch::room_still() {
   if (const off_t at = in_memory_ ? lseek(1, 0, SEEK_CUR) : -1; at >= 0) {
