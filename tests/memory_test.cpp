@@ -216,27 +216,22 @@ TEST(Program, APieceIsChargedWhenTaken) {
   }
   std::vector<std::int64_t> ones(14, 1);
   ones.push_back(21830);
+  // GNU time's child starts from its small process, not from a copy of the
+  // suite's, whose pages would count as the child's peak.
+  if (access("/usr/bin/time", X_OK) != 0) {
+    GTEST_SKIP() << "no /usr/bin/time to tell a run's peak (Debian package "
+                    "time)";
+  }
   const auto peak_kib = [](const std::string &input) -> long {
-    int got[2];
-    if (pipe(got) != 0) {
-      return -1;
-    }
-    const int status = in_a_child([&] {
-      const Result r = run(Call{input});
-      rusage u{};
-      return r.status == 0 && getrusage(RUSAGE_CHILDREN, &u) == 0 &&
-                     write(got[1], &u.ru_maxrss, sizeof u.ru_maxrss) ==
-                         sizeof u.ru_maxrss
-                 ? 0
-                 : 1;
-    });
-    long kib = -1;
-    if (status != 0 || read(got[0], &kib, sizeof kib) != sizeof kib) {
-      kib = -1;
-    }
-    close(got[0]);
-    close(got[1]);
-    return kib;
+    Call c{input};
+    c.copy = "/usr/bin/time";
+    c.args = {"-f", "%M", program};
+    const Result r = run(c);
+    const std::size_t last = r.err.rfind('\n', r.err.size() - 2);
+    return r.status == 0 && r.err.size() > 1
+               ? std::atol(r.err.c_str() +
+                           (last == std::string::npos ? 0 : last + 1))
+               : -1;
   };
   const long small = peak_kib("3 1 2 3");
   const long held = peak_kib(input_of(ones));
