@@ -399,7 +399,9 @@ TEST(Figures, EntryBytes) {
     EXPECT_EQ(budget::entry_bytes(true), 64u);
   } else {
     EXPECT_EQ(budget::entry_bytes(false), 32u);
-    EXPECT_EQ(budget::entry_bytes(true), 48u);
+    // 36 bytes, rounded up to an alignment of 16 (i386) or 8 (arm).
+    EXPECT_EQ(budget::entry_bytes(true),
+              alignof(std::max_align_t) == 16 ? 48u : 40u);
   }
 }
 
