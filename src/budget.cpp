@@ -12,9 +12,8 @@ std::uint64_t entry_bytes(bool nodes_from_new) {
                         : node;
 }
 
-std::uint64_t piece_bytes(std::uint64_t fills, std::uint64_t needs,
-                          std::uint64_t page) {
-  const std::uint64_t size = std::max(std::min(piece, fills), needs);
+std::uint64_t piece_bytes(const Ask &ask, std::uint64_t page) {
+  const std::uint64_t size = std::max(std::min(piece, ask.fills), ask.needs);
   return (size + page - 1) / page * page;
 }
 

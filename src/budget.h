@@ -67,11 +67,13 @@ constexpr std::uint64_t coming(std::uint64_t size, bool from_pieces) {
 }
 
 // The bytes of a new piece for the tally's nodes: a piece, or what the
-// input's bound can still fill where that is less (fills, with the piece's
-// link), or what the node asked for needs where that is more (needs);
-// rounded up to pages.
-std::uint64_t piece_bytes(std::uint64_t fills, std::uint64_t needs,
-                          std::uint64_t page);
+// input's bound can still fill where that is less, or what the node asked
+// for needs where that is more; rounded up to pages.
+struct Ask {
+  std::uint64_t fills; // what the bound can still fill, with the piece's link
+  std::uint64_t needs; // what the node needs, with the link and its alignment
+};
+std::uint64_t piece_bytes(const Ask &ask, std::uint64_t page);
 
 // While the output is written: whether the room is looked at after this
 // many lines, and whether it is read again, with unchecked bytes written

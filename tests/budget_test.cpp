@@ -364,13 +364,13 @@ TEST(Figures, WhatComesBeforeTheNextReading) {
 // A new piece for the tally's nodes, on pages of 4 KiB: 2 MiB, or what the
 // bound can still fill, or what one node needs, whichever binds.
 TEST(Figures, APiecesBytes) {
-  EXPECT_EQ(budget::piece_bytes(3 * MiB, 64, 4096), 2 * MiB);
-  EXPECT_EQ(budget::piece_bytes(2 * MiB + 1, 64, 4096), 2 * MiB);
-  EXPECT_EQ(budget::piece_bytes(2 * MiB - 4096 + 1, 64, 4096), 2 * MiB);
-  EXPECT_EQ(budget::piece_bytes(1 * MiB + 16, 64, 4096), 1 * MiB + 4096);
-  EXPECT_EQ(budget::piece_bytes(16, 64, 4096), 4096u);
-  EXPECT_EQ(budget::piece_bytes(16, 3 * MiB + 16, 4096), 3 * MiB + 4096);
-  EXPECT_EQ(budget::piece_bytes(3 * MiB, 2 * MiB + 4096, 65536),
+  EXPECT_EQ(budget::piece_bytes({3 * MiB, 64}, 4096), 2 * MiB);
+  EXPECT_EQ(budget::piece_bytes({2 * MiB + 1, 64}, 4096), 2 * MiB);
+  EXPECT_EQ(budget::piece_bytes({2 * MiB - 4096 + 1, 64}, 4096), 2 * MiB);
+  EXPECT_EQ(budget::piece_bytes({1 * MiB + 16, 64}, 4096), 1 * MiB + 4096);
+  EXPECT_EQ(budget::piece_bytes({16, 64}, 4096), 4096u);
+  EXPECT_EQ(budget::piece_bytes({16, 3 * MiB + 16}, 4096), 3 * MiB + 4096);
+  EXPECT_EQ(budget::piece_bytes({3 * MiB, 2 * MiB + 4096}, 65536),
             2 * MiB + 65536);
 }
 

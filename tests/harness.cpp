@@ -382,7 +382,7 @@ std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   // 48 bytes from a pool or the pieces, 40 (WebAssembly), 48 or 64 from
   // the standard allocator; on Linux the figure keeps the budget's margin.
   const std::uint64_t bound = std::stoull(m[1]);
-  for (const std::uint64_t entry : {32, 40, 48, 64}) {
+  for (const std::uint64_t entry : {32U, 40U, 48U, 64U}) {
     const std::uint64_t tally = bound * entry;
     if (amount(on_linux ? budget::room_needed(tally) : tally, true, true) ==
         m[2]) {

@@ -74,8 +74,9 @@ void Pieces::piece(std::size_t bytes, std::size_t align) {
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   constexpr std::uint64_t header = sizeof(Header);
   const std::uint64_t size = budget::piece_bytes(
-      budget::sub_sat(watch.tally_bytes(), for_nodes_) + header,
-      header + bytes + (align > 16 ? align : 0), page);
+      {budget::sub_sat(watch.tally_bytes(), for_nodes_) + header,
+       header + bytes + (align > 16 ? align : 0)},
+      page);
   watch.count(size, true);
   void *p = MAP_FAILED;
   if (!watch.exhausted() && size <= watch.spare() && size <= SIZE_MAX) {
