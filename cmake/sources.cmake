@@ -34,7 +34,8 @@ endforeach()
 function(program_sources target)
   set(src ${PROJECT_SOURCE_DIR}/src)
   target_sources(${target} PRIVATE ${src}/데이터2.cpp ${src}/budget.cpp
-    ${src}/input.cpp ${src}/options.cpp ${src}/report.cpp ${src}/text.cpp)
+    ${src}/characters.cpp ${src}/input.cpp ${src}/options.cpp
+    ${src}/report.cpp ${src}/text.cpp)
   target_include_directories(${target} PRIVATE ${src})
   set_source_files_properties(${src}/데이터2.cpp PROPERTIES
     COMPILE_OPTIONS "${pin_loop}")

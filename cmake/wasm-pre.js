@@ -66,52 +66,11 @@ if (typeof process == 'object' && typeof process.versions == 'object' &&
           throw new FS.ErrnoError(ERRNO_CODES[e.code] || ERRNO_CODES.EIO);
         }
       };
-      // What poll() read ahead of standard input, which the next reads
-      // take first; and a second, non-blocking descriptor of the input
-      // (Linux's /proc/self/fd/0) to read it with: -1 where there is none.
-      var ahead = new Uint8Array(0);
-      var peek = null;
       var ops = {
         read: function (stream, buffer, offset, length) {
-          if (stream.fd == 0 && ahead.length > 0) {
-            var k = Math.min(length, ahead.length);
-            buffer.set(ahead.subarray(0, k), offset);
-            ahead = ahead.subarray(k);
-            return k;
-          }
           return call(function () {
             return fs.readSync(stream.fd, buffer, offset, length, null);
           });
-        },
-        // Whether standard input has bytes, or its end, to give now, without
-        // waiting (POLLIN 1, POLLOUT 4, POLLHUP 16): a file always; a pipe
-        // or a terminal what the non-blocking descriptor reads now. Where
-        // there is none, nothing more is looked at.
-        poll: function (stream) {
-          if (stream.fd != 0) {
-            return 5;
-          }
-          if (ahead.length > 0) {
-            return 1;
-          }
-          try {
-            if (fs.fstatSync(0).isFile()) {
-              return 1;
-            }
-            if (peek === null) {
-              peek = -1;
-              peek = fs.openSync('/proc/self/fd/0',
-                                 fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
-            }
-            if (peek < 0) {
-              return 0;
-            }
-            var got = Buffer.alloc(65536);
-            ahead = got.subarray(0, fs.readSync(peek, got, 0, got.length, null));
-            return ahead.length > 0 ? 1 : 16;
-          } catch (e) { // EAGAIN: nothing there yet
-            return 0;
-          }
         },
         write: function (stream, buffer, offset, length) {
           return call(function () {

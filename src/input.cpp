@@ -7,7 +7,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "characters.h"
 #include "stdin.h"
 #include "text.h"
 
@@ -28,9 +30,23 @@ public:
     }
     return static_cast<unsigned char>(buffer_[at_++]);
   }
-  // Whether a byte() returns at once.
-  bool ready() const { return at_ < end_ || ended_ || stdin_ready(); }
+  // Puts back the byte that byte() returned last.
+  void unread() { --at_; }
   bool failed() const { return failed_; }
+  // The bytes held, read but not yet taken.
+  std::string_view held() const { return {buffer_ + at_, end_ - at_}; }
+  // Whether they are all that the input held when it was read last: its
+  // end came, or the read did not fill the buffer (a pipe or a terminal
+  // gave what it had).
+  bool whole() const { return ended_ || short_; }
+  // Gives what it holds back to the input, where it can: a file's offset
+  // goes back by as many bytes. What a pipe or a terminal gave is gone.
+  // Reads no more after.
+  void give_back() {
+    unread_stdin(end_ - at_);
+    at_ = end_;
+    ended_ = true;
+  }
 
 private:
   bool fill() {
@@ -42,11 +58,12 @@ private:
     end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
     failed_ = failed_ || got < 0;
     ended_ = got == 0;
+    short_ = end_ < sizeof buffer_;
     return got > 0;
   }
   char buffer_[4096] = {};
   std::size_t at_ = 0, end_ = 0; // the bytes held: buffer_[at_..end_)
-  bool ended_ = false, failed_ = false;
+  bool ended_ = false, failed_ = false, short_ = false;
 };
 
 Reader reader;
@@ -87,6 +104,9 @@ Token token(std::int64_t &v, std::string &head) {
       other = true;
     }
   }
+  if (c != end_of_input) {
+    reader.unread(); // the white space after it is the next reader's
+  }
   if (reader.failed()) {
     return Unreadable;
   }
@@ -104,63 +124,18 @@ Token token(std::int64_t &v, std::string &head) {
   return Number;
 }
 
-// Where a token holds a character that looks like a digit, a sign or white
-// space but is none here, as pasted text often does: its code point and name
-// and where it is, as in " (U+00A0 NO-BREAK SPACE after "2")"; else nothing.
-std::string lookalike(const std::string &t) {
-  static const char *const table[][2] = {
-      {"\xc2\xa0", "U+00A0 NO-BREAK SPACE"},
-      {"\xc2\xad", "U+00AD SOFT HYPHEN"},
-      {"\xe2\x80\x87", "U+2007 FIGURE SPACE"},
-      {"\xe2\x80\x89", "U+2009 THIN SPACE"},
-      {"\xe2\x80\x8b", "U+200B ZERO WIDTH SPACE"},
-      {"\xe2\x80\x90", "U+2010 HYPHEN"},
-      {"\xe2\x80\x91", "U+2011 NON-BREAKING HYPHEN"},
-      {"\xe2\x80\x92", "U+2012 FIGURE DASH"},
-      {"\xe2\x80\x93", "U+2013 EN DASH"},
-      {"\xe2\x80\x94", "U+2014 EM DASH"},
-      {"\xe2\x80\xaf", "U+202F NARROW NO-BREAK SPACE"},
-      {"\xe2\x88\x92", "U+2212 MINUS SIGN"},
-      {"\xe3\x80\x80", "U+3000 IDEOGRAPHIC SPACE"},
-      {"\xef\xbb\xbf", "U+FEFF BYTE ORDER MARK"},
-      {"\xef\xbc\x8b", "U+FF0B FULLWIDTH PLUS SIGN"},
-      {"\xef\xbc\x8d", "U+FF0D FULLWIDTH HYPHEN-MINUS"},
-      {"\xef\xbc\x90", "U+FF10 FULLWIDTH DIGIT ZERO"},
-      {"\xef\xbc\x91", "U+FF11 FULLWIDTH DIGIT ONE"},
-      {"\xef\xbc\x92", "U+FF12 FULLWIDTH DIGIT TWO"},
-      {"\xef\xbc\x93", "U+FF13 FULLWIDTH DIGIT THREE"},
-      {"\xef\xbc\x94", "U+FF14 FULLWIDTH DIGIT FOUR"},
-      {"\xef\xbc\x95", "U+FF15 FULLWIDTH DIGIT FIVE"},
-      {"\xef\xbc\x96", "U+FF16 FULLWIDTH DIGIT SIX"},
-      {"\xef\xbc\x97", "U+FF17 FULLWIDTH DIGIT SEVEN"},
-      {"\xef\xbc\x98", "U+FF18 FULLWIDTH DIGIT EIGHT"},
-      {"\xef\xbc\x99", "U+FF19 FULLWIDTH DIGIT NINE"},
-  };
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    for (const auto &l : table) {
-      if (t.compare(i, std::strlen(l[0]), l[0]) == 0) {
-        return std::string(" (") + l[1] +
-               (i == 0 ? " at the start)"
-                       : " after " + quote(t.substr(0, i)) + ")");
-      }
-    }
-  }
-  return "";
-}
-
 // How many numbers (decimal integers, in range or not) follow the last
-// value where they are already there: held by the reader, or ready to be
-// read at once (stdin.h); what comes later is not waited for. At most the
-// next MiB is looked at; where there was more, *all is false. A token cut
-// there counts as what it was so far.
+// value among the bytes that the reader holds already: nothing more is
+// read, nor waited for. Where they may not be all that the input had when
+// it was read (it filled the reader), *all is false, and a token cut at
+// their end is not counted.
 std::uint64_t numbers_after(bool *all) {
-  constexpr std::size_t look = std::size_t{1} << 20;
+  *all = reader.whole();
   std::uint64_t numbers = 0;
-  std::size_t i = 0, at = 0; // bytes looked at, and into the token
+  std::size_t at = 0; // bytes into the token
   bool digits = false, other = false;
-  for (int c = 0; c != end_of_input; ++i) {
-    c = i < look && reader.ready() ? reader.byte() : end_of_input;
-    if (c == end_of_input || space(c)) {
+  for (const char c : reader.held()) {
+    if (space(c)) {
       numbers += digits && !other ? 1 : 0;
       digits = other = false;
       at = 0;
@@ -172,8 +147,8 @@ std::uint64_t numbers_after(bool *all) {
       ++at;
     }
   }
-  *all = i <= look;
-  return numbers;
+  // A token cut where the bytes held end counts where they are all.
+  return numbers + (*all && digits && !other ? 1 : 0);
 }
 
 } // namespace
@@ -192,7 +167,7 @@ int read_count(std::int64_t &n) {
   case End:
     return fail("no count in the input");
   case NotNumber:
-    return fail("count is not a decimal integer: ", quote(t), lookalike(t));
+    return fail("count is not a decimal integer: ", quote(t), named(t));
   case Unreadable:
     break;
   }
@@ -211,7 +186,7 @@ int read_value(std::int64_t &v, int k, std::int64_t n) {
                 " is outside the signed 64-bit range: ", quote(t));
   case NotNumber:
     return fail("value ", k, " of ", n, " is not a decimal integer: ", quote(t),
-                lookalike(t));
+                named(t));
   case Unreadable:
     break;
   }
@@ -241,14 +216,25 @@ std::uint64_t Sums::bound() const {
 
 void warn_numbers_after(std::int64_t n) {
   bool all = true;
-  if (const std::uint64_t more = numbers_after(&all)) {
-    const std::string values = n == 0 ? "the count 0"
-                               : n == 1
-                                   ? "the 1 value"
-                                   : "the " + std::to_string(n) + " values";
-    fail("warning: ", all ? "" : "at least ", more, " more number",
-         more == 1 ? " after " : "s after ", values,
-         more == 1 ? " was" : " were",
-         " not read; the first number is the count of values");
+  const std::uint64_t more = numbers_after(&all);
+  if (more == 0) {
+    return;
   }
+  const std::string read = n == 0   ? "the count 0"
+                           : n == 1 ? "the count 1 and its value"
+                                    : "the count " + std::to_string(n) +
+                                          " and its " + std::to_string(n) +
+                                          " values";
+  const std::uint64_t numbers = 1 + static_cast<std::uint64_t>(n) + more;
+  const std::string remedy =
+      all && numbers <= 29
+          ? "if all " + std::to_string(numbers) +
+                " numbers are values, put their count, " +
+                std::to_string(numbers) + ", in front"
+          : "the first number is the count of values, at most 29";
+  fail("warning: ", all ? "" : "at least ", more, " more number",
+       more == 1 ? " after " : "s after ", read, more == 1 ? " was" : " were",
+       " not read; ", remedy);
 }
+
+void leave_the_rest() { reader.give_back(); }

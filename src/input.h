@@ -1,6 +1,5 @@
 // The input: the count and the values as tokens of standard input, read
-// through the program's own reader, what a token that is no number holds,
-// and the numbers left after the values.
+// through the program's own reader, and the numbers left after the values.
 #ifndef SUBSET_SUM_MODE_INPUT_H
 #define SUBSET_SUM_MODE_INPUT_H
 
@@ -32,7 +31,15 @@ private:
 };
 
 // A forgotten count reads the first value as the count: says so where more
-// numbers are already there, without waiting for any.
+// numbers are among what the reader holds after the values, without reading
+// or waiting for any, and how to give them all as values, where they can be
+// (at most 29, all seen).
 void warn_numbers_after(std::int64_t n);
+
+// Leaves the input after the last value to the next reader: a file's
+// offset goes back to just past it, as if nothing after it had been read.
+// Of a pipe or a terminal, what the reader took is gone (a block at most;
+// of a terminal, the values' line). Nothing is read after.
+void leave_the_rest();
 
 #endif

@@ -82,6 +82,7 @@ int main(int argc, char **argv) {
     }
   }
   warn_numbers_after(n);
+  leave_the_rest();
 
   // The message's end is made now: once memory has run out, nothing more
   // may be allocated.
@@ -91,13 +92,13 @@ int main(int argc, char **argv) {
                            std::to_string(bound) + " distinct sums, about " +
                            amount(memory_needed(bytes), true, true);
   const std::optional<std::uint64_t> left = limit_memory(bytes, nodes_from_new);
-  const std::string budget =
+  const std::string available =
       left ? " (" + amount(*left, false) + " available)" : "";
   try {
     f(1, 0);
   } catch (const std::bad_alloc &) {
     end(fail("out of memory after ", M.size(), " distinct sums",
-             why_stopped().empty() ? budget : why_stopped(), most));
+             why_stopped().empty() ? available : why_stopped(), most));
   }
 
   errno = 0;

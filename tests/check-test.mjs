@@ -7,7 +7,8 @@
 //   node check-test.mjs PROGRAM SUITE [RUNS]
 //
 // PROGRAM is a native build of the program; SUITE the suite's executable,
-// which writes its case table's inputs where SUBSET_SUM_MODE_CASES says.
+// which writes its tables' inputs (the case table, and that of text named
+// in a refusal) where SUBSET_SUM_MODE_CASES says.
 import {spawnSync} from 'node:child_process';
 import {closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -22,7 +23,7 @@ const [program, suite, runs = '1000'] = process.argv.slice(2);
 function table() {
   const dir = mkdtempSync(join(tmpdir(), 'check-test-'));
   try {
-    const r = spawnSync(suite, ['--gtest_filter=Program.CaseTable'], {
+    const r = spawnSync(suite, ['--gtest_filter=Program.CaseTable:Program.TextThatIsNoPlainNumberIsNamed'], {
       env: {...process.env, SUBSET_SUM_MODE_CASES: dir}, encoding: 'utf8'});
     if (r.status !== 0) {
       throw new Error(`${suite} failed: ${r.stdout}${r.stderr}`);
@@ -111,10 +112,14 @@ if (cases.length < 40) {
 for (let k = 0; k < Number(runs); ++k) {
   compare(hostile(), `random input ${k}`);
 }
-// Beyond the MiB after the values that the program looks at.
+// The program looks only at what its reader holds after the values: the
+// rest of its block of 4 KiB, all of it where the block was not full.
 compare(Buffer.from(`3 1 2 3 ${'1 '.repeat(1 << 20)}`), 'a tail of 2 MiB');
-compare(Buffer.from(`1 5 ${' '.repeat((1 << 20) - 1)}7`), 'a number at the last byte of the MiB');
-compare(Buffer.from(`1 5 ${' '.repeat((1 << 20) - 2)}7`), 'a number that ends the input within the MiB');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 5)}7 8`), 'a number cut at the end of a full block');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 6)}7 8`), 'a number and white space that end a full block');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 5)}7`), 'a number that ends the input and a full block');
+compare(Buffer.from(`1 5 ${' '.repeat(4096 - 6)}7`), 'a number that ends the input within a block');
+compare(Buffer.from(`${' '.repeat(4093)}1 5 7`), 'values across two blocks');
 
 // Amounts: the nearest tenth of the exact binary value, a tie to the even
 // tenth, as printf gives it, computed here in integers.

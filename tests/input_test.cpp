@@ -1,5 +1,6 @@
-// The input: Windows text mode, huge tokens, what follows the values, and
-// the WebAssembly program's own file.
+// The input: Windows text mode, huge tokens, text that a refusal names,
+// what follows the values and what the next reader gets of it, and the
+// WebAssembly program's own file.
 #include "harness.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -80,10 +82,123 @@ TEST(Program, WebAssemblyFileMissingOrBroken) {
       << r.err;
 }
 
-// The warning of numbers after the values: what, then " not read; ...".
+TEST(Program, TextThatIsNoPlainNumberIsNamed) {
+  // What keeps a token from being a number, where a user cannot see it or
+  // tell it from a number's character, is named with where it is: text in
+  // UTF-16, invisible and format characters, digits of other scripts, and
+  // separators other than white space. With SUBSET_SUM_MODE_CASES set, the
+  // inputs are saved there too, as the case table's are.
+  const std::string bad = "value 1 of 1 is not a decimal integer: ";
+  const std::string plain = "the input must be ASCII or UTF-8";
+  const std::string utf16 = "(a UTF-16 byte order mark at the start: " + plain +
+                            "; iconv -f UTF-16 -t UTF-8 converts it)";
+  const std::string apart = ": numbers must be separated by white space only)";
+  const struct {
+    const char *name;
+    std::string input, message;
+  } table[] = {
+      {"UTF-16, little-endian, with its mark",
+       std::string("\xff\xfe"
+                   "3\0 \0"
+                   "1\0 \0"
+                   "2\0 \0"
+                   "3\0",
+                   16),
+       "count is not a decimal integer: \"\\xff\\xfe3\\x00\" " + utf16},
+      {"UTF-16, big-endian, with its mark",
+       std::string("\xfe\xff\0"
+                   "1\0 \0"
+                   "5",
+                   8),
+       "count is not a decimal integer: \"\\xfe\\xff\\x001\\x00\" " + utf16},
+      {"UTF-16, little-endian, without its mark",
+       std::string("3\0 \0"
+                   "1\0",
+                   6),
+       "count is not a decimal integer: \"3\\x00\" (a NUL byte after \"3\", "
+       "as in UTF-16 text: " +
+           plain + ")"},
+      {"UTF-16, big-endian, without its mark",
+       std::string("\0"
+                   "1\0 \0"
+                   "5",
+                   6),
+       "count is not a decimal integer: \"\\x001\\x00\" (a NUL byte at the "
+       "start, as in UTF-16 text: " +
+           plain + ")"},
+      {"zero width non-joiner", "1 1\xe2\x80\x8c",
+       bad + "\"1\\xe2\\x80\\x8c\" (U+200C ZERO WIDTH NON-JOINER after "
+             "\"1\")"},
+      {"word joiner",
+       "2 1\xe2\x81\xa0"
+       "000 2",
+       "value 1 of 2 is not a decimal integer: \"1\\xe2\\x81\\xa0000\" "
+       "(U+2060 WORD JOINER after \"1\")"},
+      {"left-to-right mark",
+       "\xe2\x80\x8e"
+       "1 5",
+       "count is not a decimal integer: \"\\xe2\\x80\\x8e1\" (U+200E "
+       "LEFT-TO-RIGHT MARK at the start)"},
+      {"variation selector", "1 7\xef\xb8\x8f",
+       bad + "\"7\\xef\\xb8\\x8f\" (U+FE0F VARIATION SELECTOR-16 after "
+             "\"7\")"},
+      {"a supplementary variation selector", "1 7\xf3\xa0\x84\x80",
+       bad + "\"7\\xf3\\xa0\\x84\\x80\" (U+E0100 VARIATION SELECTOR-17 "
+             "after \"7\")"},
+      {"next line", "1 7\xc2\x85",
+       bad + "\"7\\xc2\\x85\" (U+0085 NEXT LINE after \"7\")"},
+      {"em space",
+       "1 -\xe2\x80\x83"
+       "7",
+       bad + "\"-\\xe2\\x80\\x837\" (U+2003 EM SPACE after \"-\")"},
+      {"extended Arabic-Indic digit", "\xdb\xb3",
+       "count is not a decimal integer: \"\\xdb\\xb3\" (U+06F3 EXTENDED "
+       "ARABIC-INDIC DIGIT THREE at the start)"},
+      {"Devanagari digit", "1 4\xe0\xa5\xa8",
+       bad + "\"4\\xe0\\xa5\\xa8\" (U+0968 DEVANAGARI DIGIT TWO after "
+             "\"4\")"},
+      {"mathematical digit", "1 \xf0\x9d\x9f\x97",
+       bad + "\"\\xf0\\x9d\\x9f\\x97\" (U+1D7D7 MATHEMATICAL BOLD DIGIT "
+             "NINE at the start)"},
+      {"superscript digit", "1 10\xc2\xb2",
+       bad + "\"10\\xc2\\xb2\" (U+00B2 SUPERSCRIPT TWO after \"10\")"},
+      {"subscript digit", "1 \xe2\x82\x80",
+       bad + "\"\\xe2\\x82\\x80\" (U+2080 SUBSCRIPT ZERO at the start)"},
+      {"comma after a value", "2 1, 2",
+       "value 1 of 2 is not a decimal integer: \"1,\" (a comma after \"1\"" +
+           apart},
+      {"commas between values", "3,1,2,3",
+       "count is not a decimal integer: \"3,1,2,3\" (a comma after \"3\"" +
+           apart},
+      {"semicolon", "1 1;", bad + "\"1;\" (a semicolon after \"1\"" + apart},
+      {"comma first", "1 ,5", bad + "\",5\" (a comma at the start" + apart},
+      {"the first one is named", "1 2\xe2\x80\x8c,\xd9\xa3",
+       bad + "\"2\\xe2\\x80\\x8c,\\xd9\\xa3\" (U+200C ZERO WIDTH "
+             "NON-JOINER after \"2\")"},
+      // Bytes that are no UTF-8 of these characters are not taken for them.
+      {"an overlong no-break space", "1 2\xe0\x82\xa0",
+       bad + "\"2\\xe0\\x82\\xa0\""},
+      {"a surrogate", "1 2\xed\xa0\x80", bad + "\"2\\xed\\xa0\\x80\""},
+      {"a cut digit", "1 5\xd9", bad + "\"5\\xd9\""},
+      {"a sequence broken off", "1 5\xe2\x80x", bad + "\"5\\xe2\\x80x\""},
+      {"another letter", "1 5\xc3\xa9", bad + "\"5\\xc3\\xa9\""},
+  };
+  const char *dir = std::getenv("SUBSET_SUM_MODE_CASES");
+  int k = 0;
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (dir != nullptr) {
+      std::ofstream(std::string(dir) + "/named" + std::to_string(k++),
+                    std::ios::binary)
+          << t.input;
+    }
+    expect_refused(run(t.input), t.message);
+  }
+}
+
+// The warning of numbers after the values, as standard error gets it.
 std::string warned(const std::string &what) {
-  return text("subset-sum-mode: warning: " + what +
-              " not read; the first number is the count of values\n");
+  return text("subset-sum-mode: warning: " + what + "\n");
 }
 
 TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
@@ -97,10 +212,12 @@ TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
   } table[] = {
       {"values only", "3 1 2 3\n", "", ""},
       {"numbers after them", "3 1 2 3 4 5\n", "",
-       "2 more numbers after the 3 values were"},
+       "2 more numbers after the count 3 and its 3 values were not read; if "
+       "all 6 numbers are values, put their count, 6, in front"},
       {"numbers that come later", "3 1 2 3\n", "4 5\n", ""},
       {"a number, then more later", "3 1 2 3 4\n", "5 6\n",
-       "1 more number after the 3 values was"},
+       "1 more number after the count 3 and its 3 values was not read; if all "
+       "5 numbers are values, put their count, 5, in front"},
   };
   for (const bool terminal : {false, true}) {
     if (terminal && wine) {
@@ -158,26 +275,158 @@ TEST(Program, NumbersAfterTheValuesAreNotWaitedFor) {
   }
 }
 
-TEST(Program, HugeInputAfterTheValuesIsLookedAtInPart) {
-  // Of a file, the first MiB after the values is looked at: 2 MiB of "1 "
-  // give at least 2^19 numbers; as much white space, none.
-  char dir[] = "/tmp/subset-sum-mode-after-XXXXXX";
+// What a descriptor still holds: every byte that a read returns at once.
+std::string rest_of(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::string rest;
+  char buf[65536];
+  for (ssize_t got = 0; (got = read(fd, buf, sizeof buf)) > 0;) {
+    rest.append(buf, static_cast<std::size_t>(got));
+  }
+  return rest;
+}
+
+// The warning of numbers after the values where not all were seen: "at
+// least", a number, then what.
+testing::AssertionResult warned_at_least(const std::string &err,
+                                         const std::string &what) {
+  const std::regex form(text("subset-sum-mode: warning: at least [1-9][0-9]* "
+                             "more numbers? " +
+                             what + "\n"));
+  if (std::regex_match(err, form)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "standard error: " << err;
+}
+
+const std::string three_values_then_more =
+    "after the count 3 and its 3 values were not read; the first number is "
+    "the count of values, at most 29";
+
+TEST(Program, TheNextReaderGetsTheRest) {
+  // The run uses the input up to its last value; what follows is the next
+  // reader's, as in { subset-sum-mode; cat; } < file. Of a file, the offset
+  // is put back just past the last value, wherever the run started in it;
+  // a pipe keeps all that the run's reads did not take, and once it has
+  // the values the run reads no further (1.6.0 read on up to a MiB); a
+  // terminal keeps the lines typed ahead after the values' line (1.6.0
+  // swallowed them). The warning looks only at what the run holds.
+  const std::string tail = repeat("1 ", 1u << 20); // 2 MiB of numbers
+  const struct {
+    const char *name;
+    std::string skipped, used, rest; // the input: all three
+    std::string warning;             // "at least": of a tail only partly seen
+  } files[] = {
+      {"lines after the values", "", "3 1 2 3", "\nnext line\n", ""},
+      {"numbers after the values", "", "1 5", " 7 8",
+       "2 more numbers after the count 1 and its value were not read; if all "
+       "4 numbers are values, put their count, 4, in front"},
+      {"the values end the file", "", "2 1 1", "", ""},
+      {"a start within the file", "skipped\n", "1 5", "\nrest\n", ""},
+      // On Windows the Ctrl-Z ends the input, and it and what follows are
+      // the next reader's; elsewhere it is a byte like any other.
+      {"a Ctrl-Z after the values", "", "2 1 1", " \x1a rest\n", ""},
+      {"a long tail", "", "3 1 2 3", " " + tail, "at least"},
+      {"a long run of white space", "", "3 1 2 3",
+       std::string(2u << 20, ' ') + "\n4\n", ""},
+  };
+  char dir[] = "/tmp/subset-sum-mode-rest-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
   const Removed removed{dir};
   const std::string path = std::string(dir) + "/input";
-  for (const auto &tail :
-       {repeat("1 ", 1u << 20), std::string(2u << 20, ' ')}) {
-    std::ofstream(path, std::ios::binary) << "3 1 2 3 " << tail;
+  for (const auto &t : files) {
+    SCOPED_TRACE(std::string("file: ") + t.name);
+    if (target.wasm) {
+      skip_part("a file", "node cannot set a descriptor's offset");
+      break;
+    }
+    std::ofstream(path, std::ios::binary) << t.skipped << t.used << t.rest;
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0) << std::strerror(errno);
+    lseek(in, static_cast<off_t>(t.skipped.size()), SEEK_SET);
     Call c{};
-    c.stdin_path = path.c_str();
+    c.stdin_fd = in;
     const Result r = run(c);
+    const std::string rest = rest_of(in);
+    close(in);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, text("2\n3 "));
-    EXPECT_EQ(
-        r.err,
-        tail[0] == ' '
-            ? ""
-            : warned("at least 524288 more numbers after the 3 values were"));
+    if (t.warning == "at least") {
+      EXPECT_TRUE(warned_at_least(r.err, three_values_then_more));
+    } else {
+      EXPECT_EQ(r.err, t.warning.empty() ? "" : warned(t.warning));
+    }
+    EXPECT_TRUE(rest == t.rest)
+        << rest.size() << " bytes left of " << t.rest.size() << ": \""
+        << rest.substr(0, 40) << "\"...";
+  }
+
+  // A pipe that holds the values and a tail of 1 MB, its writer gone: the
+  // run's reads may take a block of it, no more.
+  {
+    SCOPED_TRACE("pipe");
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0) << std::strerror(errno);
+    const std::string input = "3 1 2 3 " + repeat("1 ", 500000);
+    if (fcntl(p[1], F_SETPIPE_SZ, 1 << 20) < 0) {
+      close(p[0]);
+      close(p[1]);
+      skip_part("a pipe",
+                std::string("a pipe of 1 MiB: ") + std::strerror(errno));
+    } else {
+      ASSERT_EQ(write(p[1], input.data(), input.size()),
+                static_cast<ssize_t>(input.size()));
+      close(p[1]);
+      Call c{};
+      c.stdin_fd = p[0];
+      const Result r = run(c);
+      const std::string rest = rest_of(p[0]);
+      close(p[0]);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(warned_at_least(r.err, three_values_then_more));
+      EXPECT_GE(rest.size() + 65536, input.size());
+      EXPECT_TRUE(
+          rest.size() <= input.size() &&
+          input.compare(input.size() - rest.size(), rest.size(), rest) == 0)
+          << "not the input's end";
+    }
+  }
+
+  // A terminal with a line typed ahead: the run reads the values' line,
+  // and the next line is left for the next reader (the shell, say).
+  const struct {
+    const char *name, *line, *ahead, *warning;
+  } typed[] = {
+      {"a line typed ahead", "3 1 2 3\n", "echo next\n", ""},
+      {"numbers on the values' line", "1 5 7\n", "8 9\n",
+       "1 more number after the count 1 and its value was not read; if all 3 "
+       "numbers are values, put their count, 3, in front"},
+  };
+  for (const auto &t : typed) {
+    SCOPED_TRACE(std::string("terminal: ") + t.name);
+    if (wine) {
+      skip_part("a terminal", "Wine's console drops what a terminal holds "
+                              "before it starts");
+      break;
+    }
+    const int writer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(grantpt(writer), 0);
+    ASSERT_EQ(unlockpt(writer), 0);
+    const int in = open(ptsname(writer), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(in, 0) << std::strerror(errno);
+    const std::string keys = std::string(t.line) + t.ahead;
+    ASSERT_EQ(write(writer, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+    Call c{};
+    c.stdin_fd = in;
+    c.hold_stdin = true; // the deadline of a run that must not wait
+    const Result r = run(c);
+    const std::string rest = rest_of(in);
+    close(in);
+    close(writer);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, *t.warning == '\0' ? "" : warned(t.warning));
+    EXPECT_EQ(rest, t.ahead);
   }
 }
 

@@ -285,8 +285,8 @@ async function test(page, capped, shots) {
         '(U+FF13 FULLWIDTH DIGIT THREE at the start)\n'],
       ['3 1 2\u00a03', 1, '', 'subset-sum-mode: value 2 of 3 is not a decimal integer: "2\\xc2\\xa03" ' +
         '(U+00A0 NO-BREAK SPACE after "2")\n'],
-      ['1 2 3', 0, '1\n0 2 ', 'subset-sum-mode: warning: 1 more number after the 1 value was not read; ' +
-        'the first number is the count of values\n'],
+      ['1 2 3', 0, '1\n0 2 ', 'subset-sum-mode: warning: 1 more number after the count 1 and its value was not read; ' +
+        'if all 3 numbers are values, put their count, 3, in front\n'],
       ['2 9223372036854775807 1', 1, '',
         'subset-sum-mode: value 2 of 2 takes the sum of the positive values above 9223372036854775807\n'],
       ['2 -1 -9223372036854775808', 1, '',
@@ -308,7 +308,8 @@ async function test(page, capped, shots) {
     const elements = await tab.eval(`[message, document.getElementById('status'), ...check.children]
       .map((e) => e.childElementCount)`);
     expect('HTML characters come out as text', html.err ===
-      'subset-sum-mode: value 2 of 2 is not a decimal integer: "<b>&amp;</b><img/src=x>"\n' &&
+      'subset-sum-mode: value 2 of 2 is not a decimal integer: "<b>&amp;</b><img/src=x>" ' +
+      '(a semicolon after "<b>&amp": numbers must be separated by white space only)\n' &&
       html.said.includes('"<b>&amp;</b><img/src=x>"') && elements.every((k) => k === 0), show([html, elements]));
 
     // After numbers beyond the count, the status says which were used.

@@ -82,6 +82,16 @@ else
   }
 fi
 cp -a "$source" "$root$home/subset-sum-mode"
+# says_nothing FROM PATTERN: runs $command; from the line FROM on, what it
+# printed matches no PATTERN (grep -iE), or the run fails saying it.
+says_nothing() {
+  run "$command" 2>&1 | tee "$root/tmp/said.log"
+  if sed -n "/$1/,\$p" "$root/tmp/said.log" | grep -iE "$2" >"$root/tmp/said"; then
+    echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
+    cat "$root/tmp/said" >&2
+    exit 1
+  fi
+}
 [[ $as == root ]] || "$here/in-root.sh" "$root" 'chown -R builder: ~builder/subset-sum-mode'
 for which in "${commands[@]}"; do
   command=$("$here/readme-command" "$readme" "$which$suffix")
@@ -89,23 +99,13 @@ for which in "${commands[@]}"; do
   if [[ $which == "package command" ]]; then
     # Nothing went wrong, so nothing may say so: no warning or error from
     # the workflow's steps, packing the last (apt's chroot notes aside).
-    run "$command" 2>&1 | tee "$root/tmp/package-command.log"
-    if sed -n '/^Executing workflow step 1 of/,$p' "$root/tmp/package-command.log" |
-      grep -iE '(^|[[:space:]])(warning|error):|^(CMake|CPack) (warning|error)' >"$root/tmp/said"; then
-      echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
-      cat "$root/tmp/said" >&2
-      exit 1
-    fi
+    says_nothing '^Executing workflow step 1 of' \
+      '(^|[[:space:]])(warning|error):|^(CMake|CPack) (warning|error)'
   elif [[ $which == "build command" ]]; then
     # One who only builds the program is told nothing that reads as a
     # failing test.
-    run "$command" 2>&1 | tee "$root/tmp/build-command.log"
-    if sed -n '/^Preset CMake variables:/,$p' "$root/tmp/build-command.log" |
-      grep -iE '(^|[[:space:]:(])(fail|error|warning)|could not' >"$root/tmp/said"; then
-      echo "== $suite, as $as: the $which$suffix passed, but said:" >&2
-      cat "$root/tmp/said" >&2
-      exit 1
-    fi
+    says_nothing '^Preset CMake variables:' \
+      '(^|[[:space:]:(])(fail|error|warning)|could not'
     echo
     if [[ $as == root ]]; then
       # With only the build command's packages, asking for every test names

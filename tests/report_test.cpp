@@ -47,20 +47,23 @@ const std::vector<Case> cases = {
 
     // Numbers after the last value: a forgotten count, most likely.
     {"a number after the values", "1 4 99", "1\n0 4 ",
-     "warning: 1 more number after the 1 value was not read; the first "
-     "number is the count of values"},
+     "warning: 1 more number after the count 1 and its value was not read; "
+     "if all 3 numbers are values, put their count, 3, in front"},
     {"forgotten count",
      "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n"
      "17\n18\n19\n20\n",
      "1\n0 2 ",
-     "warning: 18 more numbers after the 1 value were not read; the first "
-     "number is the count of values"},
+     "warning: 18 more numbers after the count 1 and its value were not "
+     "read; if all 20 numbers are values, put their count, 20, in front"},
     {"numbers after count 0", "0 1 2", "1\n0 ",
-     "warning: 2 more numbers after the count 0 were not read; the first "
-     "number is the count of values"},
+     "warning: 2 more numbers after the count 0 were not read; if all 3 "
+     "numbers are values, put their count, 3, in front"},
     {"only numbers are counted", "3 1 2 3\n4 x +5 1.5 -" + max + "0 -", "2\n3 ",
-     "warning: 3 more numbers after the 3 values were not read; the first "
-     "number is the count of values"},
+     "warning: 3 more numbers after the count 3 and its 3 values were not "
+     "read; if all 7 numbers are values, put their count, 7, in front"},
+    {"too many numbers for one count", repeat("1 ", 30), "1\n0 1 ",
+     "warning: 28 more numbers after the count 1 and its value were not "
+     "read; the first number is the count of values, at most 29"},
 
     // Refusals.
     {"empty input", "", "", "no count in the input"},
@@ -146,13 +149,15 @@ const std::vector<Case> cases = {
     {"half a look-alike", "1 5\xc2", "",
      "value 1 of 1 is not a decimal integer: \"5\\xc2\""},
     {"non-ASCII digit", "1 \xd9\xa3", "",
-     "value 1 of 1 is not a decimal integer: \"\\xd9\\xa3\""},
+     "value 1 of 1 is not a decimal integer: \"\\xd9\\xa3\" (U+0663 "
+     "ARABIC-INDIC DIGIT THREE at the start)"},
     {"control bytes escaped", "1 \x1b[2J\x01\x7f", "",
      "value 1 of 1 is not a decimal integer: \"\\x1b[2J\\x01\\x7f\""},
     {"quotes escaped", "1 \"\\", "",
      "value 1 of 1 is not a decimal integer: \"\\\"\\\\\""},
     {"NUL byte", std::string("1 7\0", 4), "",
-     "value 1 of 1 is not a decimal integer: \"7\\x00\""},
+     "value 1 of 1 is not a decimal integer: \"7\\x00\" (a NUL byte after "
+     "\"7\", as in UTF-16 text: the input must be ASCII or UTF-8)"},
     {"long token shortened", "1 " + repeat("9", 100) + "x", "",
      "value 1 of 1 is not a decimal integer: \"" + repeat("9", 40) + "\"..."},
     {"token of 40 bytes whole", "1 " + repeat("9", 39) + "x", "",
