@@ -104,6 +104,14 @@ TEST(Program, OutOfMemoryIsReported) {
   }
 }
 
+// A run of 2^22 sums under an address-space limit 16 MiB above the start's
+// footprint: its message, which names its budget and its entries' size.
+Result probe_run() {
+  Call c{powers_of_two(22)};
+  c.address_space = (FOOTPRINT_MIB + 16) * MiB;
+  return run(c);
+}
+
 TEST(Program, ABoundThatFitsATighterLimitFinishes) {
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
@@ -114,16 +122,14 @@ TEST(Program, ABoundThatFitsATighterLimitFinishes) {
   // which a budget of 4.5 MiB holds; two pieces of 2 MiB it does not. The
   // budget is set from what the run names of a first limit: that limit less
   // the start's address space.
-  Call probe{powers_of_two(22)};
-  probe.address_space = (FOOTPRINT_MIB + 16) * MiB;
-  const Result first = run(probe);
+  const Result first = probe_run();
   const std::uint64_t named = sums_and_budget(first).second;
   ASSERT_GT(named, 0U) << first.err;
   if (bound_and_entry(first).second == 64) {
     GTEST_SKIP() << "the standard allocator serves the nodes: no pieces";
   }
   Call c{powers_of_two(16)};
-  c.address_space = probe.address_space - named + 4 * MiB + MiB / 2;
+  c.address_space = (FOOTPRINT_MIB + 16) * MiB - named + 4 * MiB + MiB / 2;
   const Result r = run(c);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -186,6 +192,11 @@ TEST(Program, TheRunsProcessWhileItWrites) {
   if (modes.empty()) {
     return; // no transparent huge pages: nothing is advised
   }
+  if (bound_and_entry(probe_run()).second == 64) {
+    skip_part("huge pages", "the standard allocator serves the nodes: no "
+                            "pieces");
+    return;
+  }
   // Each mapping's fields end with its VmFlags.
   bool advised = false;
   std::istringstream fields(smaps);
@@ -213,6 +224,9 @@ TEST(Program, APieceIsChargedWhenTaken) {
   }
   if (*launcher != '\0' || !on_linux || target.bits32) {
     GTEST_SKIP() << "the run is not a 64-bit Linux process of its own here";
+  }
+  if (bound_and_entry(probe_run()).second == 64) {
+    GTEST_SKIP() << "the standard allocator serves the nodes: no pieces";
   }
   std::vector<std::int64_t> ones(14, 1);
   ones.push_back(21830);
