@@ -6,7 +6,9 @@ set(page_dir ${CMAKE_BINARY_DIR}/${page_name})
 set(page_zip ${CMAKE_BINARY_DIR}/${page_name}.zip)
 set(page_files ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
   ${CMAKE_SOURCE_DIR}/web/check.js ${CMAKE_SOURCE_DIR}/web/worker.js
-  ${CMAKE_SOURCE_DIR}/web/chart.js ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md)
+  ${CMAKE_SOURCE_DIR}/web/chart.js ${CMAKE_SOURCE_DIR}/web/tally.js ${CMAKE_SOURCE_DIR}/web/served.js
+  ${CMAKE_SOURCE_DIR}/LICENSE
+  ${CMAKE_SOURCE_DIR}/README.md)
 add_custom_command(OUTPUT ${page_zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${page_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${page_dir}

@@ -4,7 +4,10 @@
 // (Emscripten's own terminal device would split the output into lines and
 // end it with a line break). Elsewhere, as in a page's Web Worker, and for
 // each of Module.stdin, stdout and stderr that is given, Emscripten's
-// device calls that function for each byte.
+// device calls that function for each byte; where Module.stdoutBlock is
+// given too, standard output goes to it instead, a block a write (the C
+// library's buffer, as a Uint8Array valid during the call), so that a
+// tally of hundreds of megabytes is not handed over a byte a call.
 if (typeof process == 'object' && typeof process.versions == 'object' &&
     typeof process.versions.node == 'string') {
   // Emscripten 3.1.6 would load its .wasm with node's fetch, which takes
@@ -89,6 +92,19 @@ if (typeof process == 'object' && typeof process.versions == 'object' &&
         if (!Module[name]) {
           FS.streams[fd].stream_ops = ops;
         }
+      });
+    });
+  });
+} else if (typeof Module['stdoutBlock'] == 'function') {
+  Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+    addOnPreMain(function () {
+      var block = Module['stdoutBlock'];
+      var stream = FS.streams[1];
+      stream.stream_ops = Object.assign({}, stream.stream_ops, {
+        write: function (stream, buffer, offset, length) {
+          block(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+          return length;
+        },
       });
     });
   });

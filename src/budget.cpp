@@ -37,10 +37,10 @@ std::uint64_t room_needed(std::uint64_t tally) {
 }
 
 // A budget from the memory or a cgroup keeps the margin; one from an
-// address-space limit is exact and keeps none. A tally whose bound fits in
-// the budget may reach past it by its slack, and its address space by a
-// little more, so that it finishes; the reserve raises a limit the run
-// sets.
+// address-space or data limit is exact and keeps none. A tally whose bound
+// fits in the budget may reach past it by its slack, and its address space
+// by a little more, so that it finishes; the reserve raises a limit the run
+// sets, and is kept below a data limit.
 Plan plan(const Start &start) {
   Plan p{};
   p.spare = ~std::uint64_t{0};
@@ -52,6 +52,11 @@ Plan plan(const Start &start) {
   if (start.address_limit) {
     budget = std::min(budget.value_or(~std::uint64_t{0}),
                       sub_sat(limit, start.used));
+  }
+  const std::uint64_t data =
+      sub_sat(start.data_limit.value_or(~std::uint64_t{0}), start.data_used);
+  if (start.data_limit) {
+    budget = std::min(budget.value_or(~std::uint64_t{0}), data);
   }
   if (!budget || *budget >= sub_sat(SIZE_MAX, start.used)) {
     return p; // nothing read, or more than can be addressed
@@ -65,13 +70,28 @@ Plan plan(const Start &start) {
   p.spare = sub_sat(room, std::min(reserve, room / reserve_share));
   if (!start.address_limit || start.used + p.reach + reserve < limit) {
     p.new_limit = start.used + p.reach + reserve;
+    p.spare = p.reach;
   }
+  p.spare =
+      std::min(p.spare, sub_sat(data, std::min(reserve, data / reserve_share)));
   return p;
 }
 
 Rule::Rule(const First &first)
     : margin_(margin(first.room)), budget_(first.budget), tally_(first.tally),
       first_room_(first.room), last_room_(first.room), last_time_(first.time) {}
+
+Bytes Rule::regroup(std::uint64_t room, std::uint64_t held) {
+  last_room_ = room;
+  first_room_ = room + held; // as if it had started there, and taken held
+  const std::uint64_t budget = held + sub_sat(room, margin(room));
+  if (budget >= budget_) {
+    return std::nullopt;
+  }
+  budget_ = budget;
+  margin_ = margin(room);
+  return budget;
+}
 
 Verdict Rule::judge(const Reading &now) {
   const double took = now.time - last_time_;

@@ -47,10 +47,10 @@ constexpr std::uint64_t held_besides_tally = 2 * mib;
 // How far the address-space limit reaches past the most a fitting tally can
 // take.
 constexpr std::uint64_t reach_beyond = 4 * mib;
-// Kept below an address-space limit for all but the tally's pieces, where
-// the nodes come from them (the room readings, the messages, the heap's
-// growth and the stack's): this much, and of a tighter limit already set, a
-// share of its room at most.
+// Kept below an address-space or data limit for all but the tally's
+// pieces, where the nodes come from them (the room readings, the messages,
+// the heap's growth and the stack's): this much, and of a tighter limit
+// already set, a share of its room at most.
 constexpr std::uint64_t reserve_fixed = 1 * mib;
 constexpr std::uint64_t reserve_share = 4; // a quarter
 
@@ -99,18 +99,22 @@ std::uint64_t ceiling(std::uint64_t tally);
 std::uint64_t room_needed(std::uint64_t tally);
 
 // The budget and the address-space limit of a run, from what was read at
-// its start.
+// its start. A data limit (ulimit -d: private writable memory, the tally's
+// pieces and the heap among it) binds as an address-space limit does.
 struct Start {
   Bytes room;          // what the memory and the cgroups leave; none: unread
   Bytes address_limit; // the address-space limit set; none: none set
   std::uint64_t used;  // the address space in use
   std::uint64_t tally; // what the input's bound on its sums takes
   bool nodes_from_new; // the nodes come from operator new, not from pieces
+  Bytes data_limit;    // the data limit set; none: none set
+  std::uint64_t data_used; // the data in use
 };
 struct Plan {
   Bytes budget;        // none: no budget (nothing read, or more than fits)
   Bytes new_limit;     // the address-space limit to set; none: keep the one set
-  std::uint64_t spare; // what the pieces may take below the limit kept
+  std::uint64_t spare; // what the pieces may take below the limits kept, or
+                       // below the one the run sets (its reach)
   std::uint64_t reach; // what they may take below a limit the run sets
 };
 Plan plan(const Start &start);
@@ -153,6 +157,12 @@ public:
     std::uint64_t budget, tally;
   };
   explicit Rule(const First &first);
+  // The run was moved into other groups, which leave room now while it
+  // holds held bytes: the room before is no base for a rate, nor for what
+  // it took since its start, and where they leave less than its budget,
+  // the budget is taken afresh, what it holds and that room less its
+  // margin. Returns that budget; none where the budget stays.
+  Bytes regroup(std::uint64_t room, std::uint64_t held);
   // Judges a reading, which becomes the last one.
   Verdict judge(const Reading &now);
   double last_time() const { return last_time_; }

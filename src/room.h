@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 
-// Whether the address space has room for the run's start, its streams'
-// buffers and its first readings: looked at before anything is allocated.
+// Whether the address space and the data limit have room for the run's
+// start, its streams' buffers and its first readings: looked at before
+// anything is allocated.
 bool room_to_start();
 
 // Takes the run's budget for a tally whose input's bound takes tally bytes,
@@ -26,8 +27,9 @@ std::uint64_t memory_needed(std::uint64_t tally);
 // Whether there is room to write more of the output.
 bool room_to_write();
 
-// Why the run stopped, where the room shared with other processes ran out;
-// empty where it did not.
+// Why the run stopped, where the room shared with other processes ran out,
+// or the budget it took afresh where it was moved into a group with less
+// room (" (X available)"); empty where neither.
 const std::string &why_stopped();
 
 #endif

@@ -255,65 +255,68 @@ INSTANTIATE_TEST_SUITE_P(Budget, RuleTable, testing::ValuesIn(rule_cases),
 
 // What a run plans at its start, from the room read, the address-space
 // limit set and its input's bound: its budget, the limit it sets, and what
-// its pieces may take. The run uses 10 MiB of address space by then.
+// its pieces may take (below the limit it sets, its reach). The run uses
+// 10 MiB of address space by then, and no data limit is set.
 struct PlanCase {
   const char *name;
-  budget::Start start; // room, address limit, used, tally, nodes from new
+  budget::Start start; // room, address limit, used, tally, nodes from new,
+                       // data limit, data used
   budget::Plan plan;   // budget, new limit, spare, reach
 };
 
 const std::vector<PlanCase> plan_cases = {
     {"nothing read: no budget",
-     {std::nullopt, std::nullopt, 10 * MiB, 64 * MiB, false},
+     {std::nullopt, std::nullopt, 10 * MiB, 64 * MiB, false, std::nullopt, 0},
      {std::nullopt, std::nullopt, none, 0}},
     // The room less its margin; the limit set 1 MiB past the budget, for
     // all but the pieces.
     {"the room less its margin",
-     {128 * MiB, std::nullopt, 10 * MiB, 200 * MiB, false},
-     {126 * MiB, 137 * MiB, none - 11 * MiB, 126 * MiB}},
+     {128 * MiB, std::nullopt, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
+     {126 * MiB, 137 * MiB, 126 * MiB, 126 * MiB}},
     {"nodes from operator new keep no reserve",
-     {128 * MiB, std::nullopt, 10 * MiB, 200 * MiB, true},
-     {126 * MiB, 136 * MiB, none - 10 * MiB, 126 * MiB}},
+     {128 * MiB, std::nullopt, 10 * MiB, 200 * MiB, true, std::nullopt, 0},
+     {126 * MiB, 136 * MiB, 126 * MiB, 126 * MiB}},
     {"a fitting tally well within its budget reaches the budget",
-     {128 * MiB, std::nullopt, 10 * MiB, 64 * MiB, false},
-     {126 * MiB, 137 * MiB, none - 11 * MiB, 126 * MiB}},
+     {128 * MiB, std::nullopt, 10 * MiB, 64 * MiB, false, std::nullopt, 0},
+     {126 * MiB, 137 * MiB, 126 * MiB, 126 * MiB}},
     // 125 MiB, a 256th (500 KiB) and 1 MiB past its bound, and 4 MiB more
     // for the links and page ends of its pieces.
     {"a fitting tally that all but fills its budget reaches past it",
-     {128 * MiB, std::nullopt, 10 * MiB, 125 * MiB, false},
-     {126 * MiB, 141 * MiB + 500 * KiB, none - 11 * MiB,
+     {128 * MiB, std::nullopt, 10 * MiB, 125 * MiB, false, std::nullopt, 0},
+     {126 * MiB, 141 * MiB + 500 * KiB, 130 * MiB + 500 * KiB,
       130 * MiB + 500 * KiB}},
     {"a fitting tally from operator new reaches as far",
-     {128 * MiB, std::nullopt, 10 * MiB, 125 * MiB, true},
-     {126 * MiB, 140 * MiB + 500 * KiB, none - 10 * MiB,
+     {128 * MiB, std::nullopt, 10 * MiB, 125 * MiB, true, std::nullopt, 0},
+     {126 * MiB, 140 * MiB + 500 * KiB, 130 * MiB + 500 * KiB,
       130 * MiB + 500 * KiB}},
     // An address-space limit's room is exact: no margin.
     {"a tighter limit set is the budget, and stays",
-     {128 * MiB, 50 * MiB, 10 * MiB, 200 * MiB, false},
+     {128 * MiB, 50 * MiB, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
      {40 * MiB, std::nullopt, 39 * MiB, 40 * MiB}},
     {"a tighter limit of little room keeps a quarter of it",
-     {128 * MiB, 12 * MiB, 10 * MiB, 200 * MiB, false},
+     {128 * MiB, 12 * MiB, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
      {2 * MiB, std::nullopt, 1 * MiB + 512 * KiB, 2 * MiB}},
     {"a tighter limit, nodes from operator new: no reserve",
-     {128 * MiB, 12 * MiB, 10 * MiB, 200 * MiB, true},
+     {128 * MiB, 12 * MiB, 10 * MiB, 200 * MiB, true, std::nullopt, 0},
      {2 * MiB, std::nullopt, 2 * MiB, 2 * MiB}},
     {"a limit set and no room read",
-     {std::nullopt, 50 * MiB, 10 * MiB, 200 * MiB, false},
+     {std::nullopt, 50 * MiB, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
      {40 * MiB, std::nullopt, 39 * MiB, 40 * MiB}},
     {"a looser limit set is lowered",
-     {128 * MiB, 1024 * MiB, 10 * MiB, 200 * MiB, false},
-     {126 * MiB, 137 * MiB, 1013 * MiB, 126 * MiB}},
+     {128 * MiB, 1024 * MiB, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
+     {126 * MiB, 137 * MiB, 126 * MiB, 126 * MiB}},
     {"a limit just above the one the run would set is lowered",
-     {128 * MiB, 137 * MiB + 1, 10 * MiB, 200 * MiB, false},
-     {126 * MiB, 137 * MiB, 126 * MiB + 1, 126 * MiB}},
+     {128 * MiB, 137 * MiB + 1, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
+     {126 * MiB, 137 * MiB, 126 * MiB, 126 * MiB}},
     {"a limit where the run would set it stays",
-     {128 * MiB, 137 * MiB, 10 * MiB, 200 * MiB, false},
+     {128 * MiB, 137 * MiB, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
      {126 * MiB, std::nullopt, 126 * MiB, 126 * MiB}},
     {"a limit below what the start uses leaves nothing",
-     {128 * MiB, 8 * MiB, 10 * MiB, 200 * MiB, false},
+     {128 * MiB, 8 * MiB, 10 * MiB, 200 * MiB, false, std::nullopt, 0},
      {0, std::nullopt, 0, 0}},
     {"more than the address space can still hold is no budget",
-     {128 * MiB, std::nullopt, SIZE_MAX - 64 * MiB, 64 * MiB, false},
+     {128 * MiB, std::nullopt, SIZE_MAX - 64 * MiB, 64 * MiB, false,
+      std::nullopt, 0},
      {std::nullopt, std::nullopt, none, 0}},
 };
 

@@ -834,7 +834,10 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
   // The run's group, or the one above it, has a limit of 64 MiB, with the
   // hierarchy mounted (as the run sees it) only at a path that mountinfo
   // escapes, or only at a group's folder, or also later at the run's own
-  // folder, or in a cgroup namespace of its own (unshare -C), where
+  // folder, or with the run's own folder mounted over it (mountinfo then
+  // lists the hierarchy's mount first, covered, and the group's path below
+  // it is not there, or is another group's), or in a cgroup namespace of
+  // its own (unshare -C), where
   // /proc/self/cgroup names the group "/" and mountinfo the mount's root
   // "/.." for each group between: the group is found all the same, and the
   // run ends with the message rather than be killed at the limit.
@@ -884,6 +887,16 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
       {"its own folder the only mount", false, false, true,
        [&](const std::string &, const std::string &own) {
          return own_mounts() && bind(own, at) && unmounted();
+       }},
+      // Cgroup v2 names no limit of a group above the mount's root.
+      {"its own folder mounted over the hierarchy", v1, false, false,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, hierarchy);
+       }},
+      {"its own folder mounted over the hierarchy, groups at its path below",
+       true, false, true,
+       [&](const std::string &, const std::string &own) {
+         return own_mounts() && bind(own, hierarchy);
        }},
   };
   for (const Layout &l : layouts) {
@@ -951,6 +964,83 @@ TEST(Cgroup, TheGroupIsFoundWhereverMounted) {
     // 64 MiB less the margin (1.5 MiB) and what the run took at its start.
     EXPECT_GT(sums_and_budget(r).second, 60 * MiB) << r.err;
     EXPECT_LE(sums_and_budget(r).second, 62 * MiB + MiB / 2) << r.err;
+  }
+}
+
+TEST(Cgroup, AnotherGroupsFilesAreNotTakenForItsOwn) {
+  // Another group's folder mounted over the folder of the group above the
+  // run's (in a mount namespace of its own) hides the run's group: it is
+  // there below no mount the run sees, so it is not found, and the other
+  // group's files, met on the way down, are not taken for those of the
+  // group above. The other group has 16 MiB, the one above 512 MiB: 2^22
+  // sums (about 196.6 MiB) finish there, as they fit.
+  if (const std::string why = no_groups(512 * MiB + 64 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const Cgroup above(group_folder(), 512 * MiB),
+      other(group_folder(), 16 * MiB);
+  ASSERT_TRUE(above.ok && other.ok) << above.why << other.why;
+  const Cgroup own(above.dir, 0);
+  ASSERT_TRUE(own.ok) << own.why;
+  Call c{powers_of_two(22)};
+  c.in_child = [&] {
+    return own.join() && own_mounts() && bind(other.dir, above.dir);
+  };
+  const Result r = run(c);
+  ASSERT_NE(r.status, 124) << "could not join " << own.dir << " and mount "
+                           << other.dir << " over " << above.dir;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(0, 4), "1\n0 ");
+  EXPECT_EQ(above.oom_kills() % ~std::uint64_t{0}, 0U);
+}
+
+TEST(Cgroup, ARunMovedIntoAGroupHeedsIt) {
+  // A run moved into another group while it runs (its pid written to the
+  // group's cgroup.procs, as a service manager or an operator may) finds
+  // its groups again, and heeds the new one from then on. Moved 0.15 s
+  // after it joined a group of 1 GiB: 2^23 sums (about 390.1 MiB) end with
+  // the message in 64 MiB rather than be killed there, and 2^22 - 1 (21
+  // powers of two and 2^21 - 1: about 196.6 MiB, 261.1 MiB at 64 bytes an
+  // entry, a report of one sum) finish in 384 MiB, the room read before
+  // the move being no rate of others.
+  if (const std::string why = no_groups(512 * MiB + 64 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::int64_t v = (std::int64_t{1} << 21) - 1;
+  const struct {
+    std::string input;
+    std::uint64_t limit;
+    std::string report; // empty: the message
+  } table[] = {{powers_of_two(23), 64 * MiB, ""},
+               {powers_and(21, v), 384 * MiB, report_of(21, v)}};
+  for (const auto &t : table) {
+    SCOPED_TRACE("moved into " + std::to_string(t.limit / MiB) + " MiB");
+    const Cgroup first(group_folder(), MiB << 10),
+        into(group_folder(), t.limit);
+    ASSERT_TRUE(first.ok && into.ok) << first.why << into.why;
+    Call c{t.input};
+    c.in_child = [&first] { return first.join(); };
+    Result r;
+    std::thread runs([&] { r = run(c); });
+    std::string pid;
+    for (int k = 0; k < 5000 && pid.empty(); ++k) {
+      std::ifstream(first.dir + "/cgroup.procs") >> pid;
+      usleep(pid.empty() ? 1000 : 150'000);
+    }
+    const bool moved =
+        !pid.empty() && write_file(into.dir + "/cgroup.procs", pid);
+    const int e = errno;
+    runs.join();
+    ASSERT_NE(r.status, 124) << "could not join " << first.dir;
+    ASSERT_TRUE(moved) << "could not move " << pid << " into " << into.dir
+                       << ": " << std::strerror(e);
+    if (t.report.empty()) {
+      expect_out_of_memory(r, budget_or_shared);
+      EXPECT_EQ(into.oom_kills() % ~std::uint64_t{0}, 0U);
+    } else {
+      expect_report(r, t.report, into);
+    }
   }
 }
 

@@ -11,12 +11,10 @@
 // in a refusal) where SUBSET_SUM_MODE_CASES says.
 import {spawnSync} from 'node:child_process';
 import {closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
-import {dirname, join} from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {join} from 'node:path';
+import {inputCheck as check} from '../web/check.js';
 
-const check = createRequire(import.meta.url)(join(dirname(fileURLToPath(import.meta.url)), '../web/check.js'));
 const [program, suite, runs = '1000'] = process.argv.slice(2);
 
 // The suite's case table, as files.

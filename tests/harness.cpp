@@ -26,6 +26,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -112,11 +113,13 @@ Result run(const Call &c) {
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
       close(fd);
     }
-    if (c.address_space != 0) {
+    for (const auto &[resource, limit] : {std::pair{RLIMIT_AS, c.address_space},
+                                          std::pair{RLIMIT_DATA, c.data}}) {
       rlimit r{};
-      getrlimit(RLIMIT_AS, &r);
-      r.rlim_cur = std::min(c.address_space, r.rlim_max);
-      setrlimit(RLIMIT_AS, &r);
+      if (limit != 0 && getrlimit(resource, &r) == 0) {
+        r.rlim_cur = std::min(limit, r.rlim_max);
+        setrlimit(resource, &r);
+      }
     }
     if (c.in_child && !c.in_child()) {
       _exit(124);

@@ -51,6 +51,7 @@ struct Call {
   bool hold_stdin = false;           // keep the input pipe open to the end
   int deadline = 0;                  // seconds before it is killed; 0: none
   rlim_t address_space = 0;          // RLIMIT_AS, at most the hard; 0: as is
+  rlim_t data = 0;                   // RLIMIT_DATA, the same way
   std::function<bool()> in_child;    // run in the child before the program
   std::string copy;                  // run this copy of the program instead
   int read_pause_ms = 0;             // a slow reader: a pause after each read

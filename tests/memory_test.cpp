@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -270,29 +271,77 @@ TEST(Program, SweptAddressLimitsEndWithTheMessage) {
   }
 }
 
+// Checks a run on 3 1 2 3 under a limit too small, perhaps, for its start:
+// the message or the report, never an abort. Below the program's start,
+// the dynamic loader fails (127) or a static C library crashes in its own
+// start, writing nothing (SIGSEGV). A coverage build's counts, written
+// after the message, may find no room and crash there (COUNTED).
+void expect_started_or_refused(const Result &r) {
+  const bool crashed = r.status == 128 + SIGSEGV && r.out.empty();
+  if (r.status == 0) {
+    EXPECT_EQ(r.out, "2\n3 ");
+  } else if (r.status != 127 && !(crashed && r.err.empty())) {
+    EXPECT_EQ(r.status, COUNTED != 0 && crashed ? 128 + SIGSEGV : 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory ", 0), 0) << r.err;
+  }
+}
+
 TEST(Program, AddressLimitsTooSmallToStart) {
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
   }
   // From where the system cannot even start the program up to where the
-  // run finishes, in steps of 16 KiB: the message or the report, never an
-  // abort. Below the program's start, the dynamic loader fails (127) or a
-  // static C library crashes in its own start, writing nothing (SIGSEGV).
-  // A coverage build's counts, written after the message, may find no room
-  // and crash there (COUNTED).
+  // run finishes, in steps of 16 KiB.
   for (std::uint64_t kib = 1024; kib <= 12 * 1024; kib += 16) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
     Call c{"3 1 2 3"};
     c.address_space = kib * 1024;
+    expect_started_or_refused(run(c));
+  }
+}
+
+TEST(Program, OutOfMemoryUnderDataLimits) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why; // they hold a data limit no better
+  }
+  if (const std::string why = too_little(192 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // A data limit (ulimit -d) counts the tally's memory and the heap as an
+  // address-space limit counts all: the budget is the limit less the data
+  // the program holds at its start (under 1 MiB; under a sanitizer, more:
+  // FOOTPRINT_MIB at most, as for its address space), and the message
+  // names it. Of 2^22 sums (about 196.6 MiB) in 64 MiB the tally fills it
+  // to within a piece; 2^19 (at most 32 MiB of entries) fit.
+  for (const int values : {22, 19}) {
+    SCOPED_TRACE(std::to_string(values) + " powers of two under ulimit -d " +
+                 std::to_string(64 * 1024));
+    Call c{powers_of_two(values)};
+    c.data = 64 * MiB;
     const Result r = run(c);
-    const bool crashed = r.status == 128 + SIGSEGV && r.out.empty();
-    if (r.status == 0) {
-      EXPECT_EQ(r.out, "2\n3 ");
-    } else if (r.status != 127 && !(crashed && r.err.empty())) {
-      EXPECT_EQ(r.status, COUNTED != 0 && crashed ? 128 + SIGSEGV : 1);
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err.rfind("subset-sum-mode: out of memory ", 0), 0) << r.err;
+    if (values == 19) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      continue;
     }
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    const auto [sums, budget] = sums_and_budget(r);
+    const std::uint64_t entry = bound_and_entry(r).second;
+    EXPECT_GT(budget, 64 * MiB - FOOTPRINT_MIB * MiB);
+    EXPECT_LT(budget, 64 * MiB);
+    EXPECT_LE(sums * entry, budget + MiB / 4);
+    EXPECT_LT(budget - std::min(budget, sums * entry), MiB * 7 / 2)
+        << sums << " distinct sums of " << entry << " bytes in " << budget
+        << " bytes";
+  }
+  // From where the system cannot start the program to where it finishes,
+  // as under address-space limits.
+  for (std::uint64_t kib = 128; kib <= 2048; kib += 16) {
+    SCOPED_TRACE("ulimit -d " + std::to_string(kib));
+    Call c{"3 1 2 3"};
+    c.data = kib * 1024;
+    expect_started_or_refused(run(c));
   }
 }
 

@@ -1,268 +1,118 @@
-// The distribution, drawn. The worker reads the program's --tally output
-// ("sum count\n" a line, sums ascending) into what the chart needs
-// (tallyChart); the page draws that as SVG and says in a sentence what is
-// drawn (drawChart, chartSentence). Nothing here runs on loading.
-'use strict';
+// The distribution, drawn from what the worker read of the program's
+// --tally output (tally.js): layout() decides the axis, drawChart() draws
+// it as SVG and chartSentence() says in words what it shows, the chart's
+// text alternative.
+//
+// The sum axis is linear. It is cut only at gaps far wider than all the
+// sums beside them take together (never at some of many equal gaps), each
+// cut marked //, and its runs of sums then lettered A, B, ... and named in
+// the sentence, exactly. Up to 4,096 distinct sums, a bar a sum gives its
+// count; beyond, bars of equal bins give how many subsets each bin holds
+// (a histogram), the bins that hold the top sums in their own colour.
 
-// Up to this many sums, each is drawn; beyond, bins of equal width in each
-// run of sums.
-const chartEach = 4096;
-const chartBins = 1000;
-const chartTopsNamed = 10;
-const chartGaps = 8; // the widest gaps between sums, kept to cut out of a binned axis
-
-// Calls line(sum, count, text, before, last) for each line of the tally held
-// in chunks (Uint8Arrays): the sum as a number (rounded beyond 2^53), its
-// count, functions giving the sum and the one before it exactly, as text,
-// while the call lasts, and the sum's last 14 digits, exactly, with its sign.
-// Returns the last sum, as text.
-const chartLast = 1e14;
-function tallyLines(chunks, line) {
-  let digits = new Uint8Array(24);
-  let previous = new Uint8Array(24);
-  let length = 0;
-  let previousLength = 0;
-  let sum = 0;
-  let last = 0;
-  let count = 0;
-  let inCount = false;
-  const text = () => String.fromCharCode(...digits.subarray(0, length));
-  const before = () => String.fromCharCode(...previous.subarray(0, previousLength));
-  for (const chunk of chunks) {
-    for (let i = 0; i < chunk.length; ++i) {
-      const b = chunk[i];
-      if (b === 10) {
-        const sign = digits[0] === 45 ? -1 : 1;
-        line(sign * sum, count, text, before, sign * last);
-        [digits, previous, previousLength, length] = [previous, digits, length, 0];
-        sum = 0;
-        last = 0;
-        count = 0;
-        inCount = false;
-      } else if (b === 32) {
-        inCount = true;
-      } else if (inCount) {
-        count = count * 10 + (b - 48);
-      } else {
-        digits[length++] = b;
-        if (b !== 45) {
-          sum = sum * 10 + (b - 48);
-          last = (last * 10 + (b - 48)) % chartLast;
-        }
-      }
-    }
-  }
-  return String.fromCharCode(...previous.subarray(0, previousLength));
-}
-
-// What the chart of a tally needs: {sums, best, tops, topSums (the first
-// few, as text), low and high (as text), binned, and either texts (each
-// sum, as text) or, binned, width (about the span of a bin), most (the
-// most sums a bin holds) and runs (of sums, with the wide gaps between
-// them left out: [{low, high (as text), first (its first bin), bins}]);
-// xs and counts: each sum's, or each bin's largest count with its middle}.
-function tallyChart(chunks) {
-  const chart = {sums: 0, best: 0, tops: 0, topSums: [], low: '', high: '', lowX: 0, highX: 0,
-    binned: false, width: 1, most: 1, texts: [], xs: [], counts: []};
-  // Everything but the bins in one pass: the tally's first and last lines
-  // are its range.
-  // The widest gaps between neighbours, widest first: [{d, low, high}].
-  const gaps = [];
-  chart.high = tallyLines(chunks, (x, count, text, before) => {
-    if (++chart.sums === 1) {
-      chart.low = text();
-      chart.lowX = x;
-    } else if (gaps.length < chartGaps || x - chart.highX > gaps[gaps.length - 1].d) {
-      gaps.splice(gaps.length === chartGaps ? -1 : gaps.length, 1, {d: x - chart.highX, low: before(), high: text()});
-      gaps.sort((a, b) => b.d - a.d);
-    }
-    chart.highX = x;
-    if (count > chart.best) {
-      chart.best = count;
-      chart.tops = 0;
-      chart.topSums = [];
-    }
-    if (count === chart.best && ++chart.tops <= chartTopsNamed) {
-      chart.topSums.push(text());
-    }
-    if (chart.sums <= chartEach) {
-      chart.xs.push(x);
-      chart.counts.push(count);
-      chart.texts.push(text());
-    }
-  });
-  chart.binned = chart.sums > chartEach;
-  if (chart.binned) {
-    // A gap is left out where it would take a twentieth of the axis or more.
-    // Reckoned exactly: the sums' numbers are not, beyond 2^53.
-    let span = BigInt(chart.high) - BigInt(chart.low);
-    const cut = [];
-    for (const g of gaps) {
-      const d = BigInt(g.high) - BigInt(g.low);
-      if (d * 20n < span) {
-        break;
-      }
-      cut.push(g);
-      span -= d;
-    }
-    span = Number(span);
-    cut.sort((a, b) => (BigInt(a.low) < BigInt(b.low) ? -1 : 1));
-    const ends = [chart.low, ...cut.flatMap((g) => [g.low, g.high]), chart.high];
-    // A sum's distance from a base {x, last, span}: exact from its last
-    // digits where the base's span is short enough for them.
-    const base = (low, high) => ({x: Number(low), last: Number(BigInt(low) % BigInt(chartLast)),
-      span: Number(BigInt(high) - BigInt(low))});
-    const from = (b, x, last) => (b.span < chartLast ? (((last - b.last) % chartLast) + chartLast) % chartLast : x - b.x);
-    const whole = base(chart.low, chart.high);
-    chart.runs = [];
-    for (let i = 0, first = 0; i < ends.length; i += 2) {
-      const [low, high] = [ends[i], ends[i + 1]];
-      const run = {low, high, first, ...base(low, high), end: base(chart.low, high).span};
-      run.bins = Math.max(1, Math.round((chartBins * run.span) / span));
-      chart.runs.push(run);
-      first += run.bins;
-    }
-    const all = chart.runs.reduce((n, run) => n + run.bins, 0);
-    const bins = new Array(all).fill(0);
-    const held = new Array(all).fill(0);
-    let r = 0;
-    tallyLines(chunks, (x, count, _, __, last) => {
-      while (from(whole, x, last) > chart.runs[r].end && r + 1 < chart.runs.length) {
-        ++r;
-      }
-      const run = chart.runs[r];
-      const b = run.first + (run.span > 0 ? Math.min(run.bins - 1, Math.floor((from(run, x, last) / run.span) * run.bins)) : 0);
-      bins[b] = Math.max(bins[b], count);
-      ++held[b];
-    });
-    chart.width = span / all;
-    chart.most = Math.max(...held);
-    chart.xs = [];
-    chart.counts = bins;
-    chart.texts = [];
-  }
-  return chart;
-}
+export const chartFar = 20n; // a cut gap is this many times wider than the rest of the sums' extent
+const chartRunsMost = 52; // letters A-Z, a-z
 
 // Numbers as the page writes them: digits grouped by threes, exactly, from
 // a decimal text, a BigInt or a safe integer.
-function chartNumber(v) {
+export function grouped(v) {
   const [, sign, digits] = String(v).match(/^(-?)([0-9]+)$/);
   return sign + digits.replace(/\B(?=([0-9]{3})+$)/g, ',');
 }
 
-// The short form, for labels that cannot fit whole: a few significant
-// digits times a power of ten, 4.61×10¹⁸; below 10,000, the number itself.
+// A list of numbers, each grouped, apart by semicolons: "18; 1,000,018".
+export const listed = (values) => values.map(grouped).join('; ');
+
 const superscript = (e) => String(e).replace(/[-0-9]/g, (d) => '⁻⁰¹²³⁴⁵⁶⁷⁸⁹'['-0123456789'.indexOf(d)]);
-function chartShort(v, digits) {
-  const b = BigInt(v);
-  if ((b < 0n ? -b : b) < 10000n) {
-    return chartNumber(b);
+// A round number (a BigInt) as few digits times a power of ten, exactly:
+// 4.5×10¹⁸; null where that takes more than four digits or is no shorter.
+function short(v) {
+  const [, sign, digits] = String(v).match(/^(-?)([0-9]+)$/);
+  const kept = digits.replace(/0+$/, '');
+  const e = digits.length - 1;
+  if (kept.length > 4 || e < 4) {
+    return null;
   }
-  const [m, e] = Number(b).toExponential(digits - 1).split('e');
-  return `${m.replace(/\.?0+$/, '')}×10${superscript(Number(e))}`;
+  return `${sign}${kept[0]}${kept.length > 1 ? `.${kept.slice(1)}` : ''}×10${superscript(e)}`;
 }
 
-// About n round values from low to high (BigInts), whole numbers at least.
-function chartTicks(low, high, n) {
-  if (high <= low) {
-    return [low];
+// Round values within [low, high] (BigInts), a step of 1, 2 or 5 times a
+// power of ten apart, about n of them.
+function roundTicks(low, high, n) {
+  if (high <= low || n < 1) {
+    return [];
   }
-  const raw = Number(high - low) / n;
-  const power = 10 ** Math.floor(Math.log10(raw));
-  const step = BigInt(Math.max(1, [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw)));
+  const raw = (high - low) / BigInt(Math.max(1, Math.floor(n)));
+  let step = 1n;
+  for (let p = 1n; step < raw || step === 0n; p *= 10n) {
+    step = [1n, 2n, 5n, 10n].map((m) => m * p).find((s) => s >= raw) ?? 10n * p;
+  }
   const ticks = [];
-  let t = low / step * step;
-  for (t = t < low ? t + step : t; t <= high; t += step) {
+  let t = low >= 0n ? (low + step - 1n) / step * step : -(-low / step * step);
+  for (; t <= high; t += step) {
     ticks.push(t);
   }
   return ticks;
 }
 
-// A width, said: one decimal below 100, else grouped.
-const chartAbout = (w) => w < 100 ? String(Math.round(w * 10) / 10) : chartNumber(Math.round(w));
+// The runs of the sum axis: the items (each sum, or the reader's segments)
+// between the gaps that are cut. A gap of g missing integers is cut where
+// g is more than chartFar times the integers that remain once it and every
+// wider gap are cut; the most gaps that satisfy that are cut, at most 51.
+export function layout(r) {
+  const items = r.each ? r.each.map(([t]) => ({low: BigInt(t), high: BigInt(t)}))
+    : r.segments.map((s) => ({low: BigInt(s.low), high: BigInt(s.high)}));
+  const total = BigInt(r.high) - BigInt(r.low) + 1n;
+  const gaps = items.slice(1).map((it, i) => ({i, g: it.low - items[i].high - 1n}))
+    .sort((a, b) => (a.g < b.g ? 1 : a.g > b.g ? -1 : a.i - b.i));
+  let cut = 0;
+  let removed = 0n;
+  gaps.slice(0, chartRunsMost - 1).forEach(({g}, k) => {
+    removed += g;
+    if (g > 0n && g > chartFar * (total - removed)) {
+      cut = k + 1;
+    }
+  });
+  const cuts = new Set(gaps.slice(0, cut).map(({i}) => i));
+  const runs = [{low: items[0].low, high: items[0].high, first: 0}];
+  items.slice(1).forEach((it, i) => {
+    if (cuts.has(i)) {
+      runs.push({low: it.low, high: it.high, first: i + 1});
+    } else {
+      runs[runs.length - 1].high = it.high;
+    }
+  });
+  runs.forEach((run, i) => {
+    run.letter = runs.length > 1 ? 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'[i] : '';
+    run.integers = Number(run.high - run.low + 1n);
+  });
+  return runs;
+}
 
-// What the chart shows, in words: its text alternative.
-function chartSentence(c) {
-  const sums = c.sums === 1 ? `the one sum, ${chartNumber(c.low)}` :
-    `all ${chartNumber(c.sums)} distinct sums from ${chartNumber(c.low)} to ${chartNumber(c.high)}`;
-  const bins = c.binned ? ` There are more sums than can be drawn one by one, so it is drawn in ` +
-    `${chartNumber(c.counts.length)} bins, each spanning about ${chartAbout(c.width)} consecutive integers and ` +
-    `holding at most ${chartNumber(c.most)} of the sums; each bar is as tall as the largest count in its bin.` +
-    (c.runs.length < 2 ? '' : ` The axis leaves out the ${c.runs.length === 2 ? 'gap' : `${c.runs.length - 1} gaps`} ` +
-      `between its ${c.runs.length} runs of sums, marked //.`) : '';
-  const named = c.topSums.map(chartNumber).join(', ') + (c.tops > c.topSums.length ? ' and more' : '');
-  const tops = c.tops === 1 ? `the sum ${named}` : c.tops === c.sums && c.sums > 1 ? `every one of them (${named})` :
-    `${chartNumber(c.tops)} sums (${named})`;
-  return `The chart shows how many subsets give each sum, for ${sums}.${bins} ` +
-    `The largest count, ${chartNumber(c.best)}, is reached by ${tops}, marked in the chart. ` +
+// What the chart shows, in words: its text alternative, read once.
+export function chartSentence(r, runs) {
+  const sums = r.sums === 1 ? `the one sum, ${grouped(r.low)}` :
+    `all ${grouped(r.sums)} distinct sums from ${grouped(r.low)} to ${grouped(r.high)}`;
+  const what = r.each ? `The chart shows how many subsets give each sum, a bar a sum, for ${sums}` :
+    `There are more sums than can be drawn one by one, so the chart is a histogram of ${sums}: each bar is a bin ` +
+    `of equal width, as tall as the number of subsets whose sums fall in it${r.tops < r.sums ?
+      ', and the bins that hold a top sum are in the top colour' : ''}`;
+  const axis = runs.length === 1 ? ' The sum axis is linear.' :
+    ` The sum axis is linear within each run of sums, and cut, marked //, at the ${runs.length === 2 ? 'gap' :
+      `${runs.length - 1} gaps`} between them, each far wider than all the sums beside it take: ` +
+    `${runs.map((run) => `${run.letter}, ${run.low === run.high ? grouped(run.low) :
+      `${grouped(run.low)} to ${grouped(run.high)}`}`).join('; ')}.`;
+  const named = listed(r.topSums) + (r.tops > r.topSums.length ? '; and more' : '');
+  const tops = r.tops === 1 ? `the sum ${named}` : r.tops === r.sums && r.sums > 1 ? `every one of them (${named})` :
+    `${grouped(r.tops)} sums (${named})`;
+  const marked = r.each || r.tops < r.sums ? ', marked in the chart' : '';
+  return `${what}.${axis} The largest count, ${grouped(r.best)}, is reached by ${tops}${marked}. ` +
     'Save the tally gives the whole table: each sum, a space and its count, a line each.';
 }
 
-// The sums drawn one by one, on an axis of a slot per integer: runs of
-// sums close together share one, and wide gaps between them are cut out
-// of the axis (breaks), so that few sums far apart still get wide marks.
-// Gives {runs: [{start, end (BigInts), at (px from the plot's left)}],
-// slot, gap (a break's width)}.
-const chartMinSlot = 3; // px: the narrowest mark of a sum with room for it
-const chartBreak = 16; // px
-function chartRuns(sums, plotWidth) {
-  const values = sums.map(BigInt);
-  // The gaps between neighbours, in integers missing, widest last.
-  const gaps = values.slice(1).map((v, i) => ({i, missing: v - values[i] - 1n})).filter((g) => g.missing > 0n)
-    .sort((a, b) => (a.missing < b.missing ? -1 : a.missing > b.missing ? 1 : a.i - b.i));
-  let units = values.length;
-  let breaks = gaps.length;
-  // Breaks narrower where there are many, a quarter of the plot at most.
-  let gap = Math.min(chartBreak, plotWidth / 4 / (breaks + 1));
-  const slotOf = (u, k) => (plotWidth - gap * k) / u;
-  const cut = new Set();
-  // Gaps are kept in the axis while that leaves slots of 6 px, or narrows
-  // them no more than a break would.
-  for (const g of gaps) {
-    const merged = slotOf(units + Number(g.missing), breaks - 1);
-    if (g.missing < BigInt(plotWidth) && (merged >= 6 || merged >= slotOf(units, breaks))) {
-      units += Number(g.missing);
-      --breaks;
-    } else {
-      cut.add(g.i);
-    }
-  }
-  let slot = slotOf(units, breaks);
-  if (slot < chartMinSlot && breaks > 0) {
-    gap = Math.max(0, (plotWidth - chartMinSlot * units) / breaks);
-    slot = slotOf(units, breaks);
-  }
-  const runs = [{start: values[0], end: values[0], at: 0}];
-  values.slice(1).forEach((v, i) => {
-    const run = runs[runs.length - 1];
-    if (cut.has(i)) {
-      runs.push({start: v, end: v, at: run.at + Number(run.end - run.start + 1n) * slot + gap});
-    } else {
-      run.end = v;
-    }
-  });
-  runs.forEach((run) => {
-    run.px = Number(run.end - run.start + 1n) * slot;
-  });
-  return {runs, slot, gap};
-}
-
-// The same for bins in runs (tallyChart), each run's bins side by side.
-function chartBinRuns(c, plotWidth) {
-  const gap = Math.min(chartBreak, plotWidth / 4 / c.runs.length);
-  const slot = (plotWidth - gap * (c.runs.length - 1)) / c.counts.length;
-  let at = 0;
-  const runs = c.runs.map((r) => {
-    const run = {start: BigInt(r.low), end: BigInt(r.high), at, px: r.bins * slot, first: r.first, bins: r.bins};
-    at += run.px + gap;
-    return run;
-  });
-  return {runs, slot, gap};
-}
-
-// Draws chart c into box as SVG, as wide as the box.
-function drawChart(box, c) {
+// Draws the chart of r into box as SVG, as wide as the box; hidden from
+// assistive technology, which reads the sentence instead.
+export function drawChart(box, r, runs) {
   const ns = 'http://www.w3.org/2000/svg';
   const make = (name, attributes, text) => {
     const e = document.createElementNS(ns, name);
@@ -274,9 +124,8 @@ function drawChart(box, c) {
   };
   const width = Math.max(240, box.clientWidth);
   const narrow = width < 500;
-  const svg = make('svg', {width, height: 0, role: 'img', 'aria-labelledby': 'chart-said', class: 'chart'});
+  const svg = make('svg', {width, height: 0, 'aria-hidden': 'true', class: 'chart'});
   box.replaceChildren(svg);
-  // Text widths as drawn (an estimate where nothing is laid out).
   const probe = svg.appendChild(make('text', {class: 'tick'}));
   const measured = new Map();
   const textWidth = (text, kind = 'tick') => {
@@ -289,238 +138,238 @@ function drawChart(box, c) {
     return measured.get(key);
   };
 
-  const countTicks = chartTicks(0n, BigInt(c.best), narrow ? 4 : 5).map(Number);
-  // Room at the left for the count's name and its longest tick label.
-  const left = Math.ceil(30 + Math.max(...countTicks.map((t) => textWidth(chartNumber(t)))));
+  // The bars: a sum's count, or a bin's subsets, by run.
+  const binned = !r.each;
+  const left0 = 30;
   const right = 12;
-  const top = 28;
-  const plotWidth = width - left - right;
-  const low = BigInt(c.low);
-  const high = BigInt(c.high);
+  const top = 36;
+  const gap = runs.length > 1 ? Math.min(14, (width - left0 - right) / 4 / runs.length) : 0;
 
-  // Where each sum or bin goes, and the sum axis's labels.
-  const layout = !c.binned ? chartRuns(c.texts, plotWidth) : c.runs.length > 1 ? chartBinRuns(c, plotWidth) : null;
-  let xOf; // a sum's or bin's middle, by its index
-  let xAt; // any value's place, as a BigInt, for ticks
-  let slot;
-  const breaks = [];
-  if (layout && c.binned) {
-    slot = layout.slot;
-    const last = layout.runs[layout.runs.length - 1];
-    xOf = (i) => {
-      const run = layout.runs.find((r) => i < r.first + r.bins);
-      return left + run.at + (i - run.first + 0.5) * slot;
-    };
-    xAt = (v) => {
-      const run = layout.runs.find((r) => v <= r.end) ?? last;
-      const w = Number(run.end - run.start);
-      return left + run.at + (w > 0 ? (Number(v - run.start) / w) * run.px : slot / 2);
-    };
-  } else if (layout) {
-    slot = layout.slot;
-    const runOf = [];
-    let r = 0;
-    c.texts.forEach((t, i) => {
-      const v = BigInt(t);
-      while (v > layout.runs[r].end) {
-        ++r;
-      }
-      runOf[i] = layout.runs[r];
+  // Each run's place: a share of the plot by its integers, a few pixels at least.
+  const integers = runs.reduce((n, run) => n + run.integers, 0);
+  const place = (from, plotWidth) => {
+    const room = plotWidth - gap * (runs.length - 1);
+    const least = Math.min(24, room / runs.length / 2);
+    let at = from;
+    runs.forEach((run) => {
+      run.at = at;
+      run.px = least + (room - least * runs.length) * run.integers / integers;
+      at += run.px + gap;
     });
-    const place = (run, v) => left + run.at + (Number(v - run.start) + 0.5) * slot;
-    xOf = (i) => place(runOf[i], BigInt(c.texts[i]));
-    xAt = (v) => place(layout.runs.find((run) => v <= run.end), v);
-  } else {
-    // Bins, or a sum at each end of a plain axis.
-    const span = Number(high - low);
-    slot = c.binned ? plotWidth / c.counts.length : plotWidth / c.sums;
-    const inner = plotWidth - slot;
-    xOf = c.binned ? (i) => left + (i + 0.5) * slot : (i) => left + slot / 2 + (span > 0 ? ((c.xs[i] - c.lowX) / span) * inner : 0);
-    xAt = (v) => left + slot / 2 + (span > 0 ? (Number(v - low) / span) * inner : 0);
-  }
-  layout?.runs.slice(1).forEach((run) => breaks.push(left + run.at - layout.gap / 2));
+  };
+  place(left0 + 50, width - left0 - 50 - right); // till the count axis's labels are known
 
-  // The sum axis's labels: each placed where it fits whole within the
-  // chart, clear of the others in its row, and said once.
-  const rows = [[], []];
-  const said = new Set();
+  // Heights first: the count axis's labels set the plot's left edge.
+  let highest = r.best;
+  const binsOf = []; // binned: per run, [{from, to (integers from the run's low), subsets, top}]
+  if (binned) {
+    const least = BigInt(r.low);
+    runs.forEach((run) => {
+      const segs = r.segments.slice(run.first, runs[runs.indexOf(run) + 1]?.first ?? r.segments.length);
+      const base = segs[0].base;
+      const lowAt = Number(run.low - least - BigInt(base));
+      let w = Math.max(...segs.map((s) => s.width));
+      while (run.integers / w > Math.max(1, run.px / 2.5)) {
+        w *= 2;
+      }
+      const bins = new Map();
+      for (const s of segs) {
+        s.subsets.forEach((k, b) => {
+          if (s.held[b]) {
+            const j = Math.floor((s.base - base + s.start + b * s.width) / w);
+            const bin = bins.get(j) ?? {j, subsets: 0, top: false};
+            bin.subsets += k;
+            bin.top ||= s.most[b] === r.best && r.tops < r.sums;
+            bins.set(j, bin);
+          }
+        });
+      }
+      run.width = w;
+      binsOf.push([...bins.values()].map((bin) => ({from: bin.j * w - lowAt, to: (bin.j + 1) * w - lowAt,
+        subsets: bin.subsets, top: bin.top})));
+    });
+    highest = Math.max(...binsOf.flat().map((b) => b.subsets));
+  }
+  const countTicks = roundTicks(0n, BigInt(highest), narrow ? 4 : 5).map(Number);
+  const left = Math.ceil(left0 + Math.max(...countTicks.map((t) => textWidth(grouped(t)))));
+  const plotWidth = width - left - right;
+
+  place(left, plotWidth);
+  // A place within a run, in integers from its low (the middle of one).
+  const xIn = (run, d) => run.at + (Math.min(Math.max(d, 0), run.integers) / run.integers) * run.px;
+  const xOf = (run, v) => xIn(run, Number(v - run.low) + 0.5);
+
+  // The sum axis's labels: round values written out, or short where that
+  // is exact and shorter, each where it fits whole, clear of the others,
+  // and on a cut axis beneath its own run (within half a cut of it).
+  const rows = [[], [], []];
   const labels = [];
-  const put = (row, x, text, run) => {
+  const put = (row, x, text, kind = 'tick sum-tick', run = null) => {
     const w = textWidth(text);
     const from = Math.min(Math.max(x - w / 2, 1), width - 1 - w);
-    if (said.has(text) || from > x || from + w < x ||
-        rows[row].some(([a, b]) => from < b + 8 && a < from + w + 8)) {
+    const beside = run && runs.length > 1 && (from < run.at - gap / 2 || from + w > run.at + run.px + gap / 2);
+    if (from > x || from + w < x || beside || rows[row].some(([a, b]) => from < b + 8 && a < from + w + 8)) {
       return false;
     }
     rows[row].push([from, from + w]);
-    said.add(text);
-    labels.push({row, x: from + w / 2, text, run});
+    labels.push({row, x: from + w / 2, text, kind});
     return true;
   };
-  const fits = (texts, room) => Math.max(...texts.map((t) => textWidth(t))) + 8 <= room;
-  // Round values of [a, b] at most one a room's width.
-  const roundTicks = (a, b, room, form) => {
-    for (let n = Math.max(1, Math.floor(room / 10)); n >= 1; n = Math.floor(n / 1.5)) {
-      const ticks = chartTicks(a, b, n);
-      const per = ticks.length > 1 ? Math.abs(xAt(ticks[1]) - xAt(ticks[0])) : room;
-      if (fits(ticks.map(form), per) || n === 1) {
-        return ticks;
-      }
-    }
-    return [a];
-  };
   const ticks = [];
-  let form = chartNumber;
-  let captions = false;
-  const brackets = []; // runs whose caption spans them
-  if (layout) {
-    // Each run's first sum, then round values within it, then its last.
-    const runTicks = (run) => {
-      return roundTicks(run.start, run.end, run.px, form).filter((t) => t !== run.start);
-    };
-    const lay = (f) => {
-      form = f;
-      rows[0] = [];
-      rows[1] = [];
-      said.clear();
-      labels.length = 0;
-      return layout.runs.every((run) => put(0, xAt(run.start), f(run.start)));
-    };
-    // Written out where every run's first sum and round values fit so.
-    if (lay(chartNumber) && layout.runs.every((run) => runTicks(run).every((t) => put(0, xAt(t), chartNumber(t))))) {
-      layout.runs.forEach((run) => {
-        ticks.push(run.start, ...runTicks(run));
-        if (put(0, xAt(run.end), chartNumber(run.end))) {
-          ticks.push(run.end);
-        }
-      });
-    } else {
-      // The short form: each run's first sum written out below it, and in
-      // the run, the last digits that differ from it (…906); runs of short
-      // numbers as they are.
-      captions = true;
-      const tailOf = (run) => (v) => {
-        const whole = chartNumber(v);
-        const kept = whole.split(',').slice(-Math.ceil((String(run.end - run.start).length + 1) / 4)).join(',');
-        return kept.length < whole.replace(/^-/, '').length ? `…${kept}` : whole;
-      };
-      const long = layout.runs.filter((run) => tailOf(run)(run.start) !== chartNumber(run.start));
-      const starts = long.map((run) => run.start);
-      const lay = (f) => {
-        rows[0] = [];
-        rows[1] = [];
-        said.clear();
-        labels.length = 0;
-        return new Set(starts.map(f)).size === starts.length &&
-          long.every((run) => put(1, (xAt(run.start) + xAt(run.end)) / 2, f(run.start), run));
-      };
-      for (let digits = 3; !lay(chartNumber) && !lay((v) => chartShort(v, digits)) && digits < 19; ++digits) {
-        // more digits, till the short forms differ and fit
+  runs.forEach((run) => {
+    if (run.low === run.high) {
+      if (put(0, xOf(run, run.low), grouped(run.low), undefined, run)) {
+        ticks.push([run, run.low]);
       }
-      layout.runs.forEach((run, i) => {
-        const tail = tailOf(run);
-        const room = (i + 1 < layout.runs.length ? layout.runs[i + 1].at : plotWidth) - run.at;
-        ticks.push(run.start);
-        if (!long.includes(run) || run.end > run.start) {
-          put(0, xAt(run.start), tail(run.start));
-        }
-        if (run.end > run.start && labels.some((l) => l.run === run)) {
-          brackets.push(run);
-        }
-        roundTicks(run.start, run.end, room, tail).filter((t) => t !== run.start).forEach((t) => {
-          ticks.push(t);
-          put(0, xAt(t), tail(t));
-        });
-      });
+      return;
     }
-  } else {
-    // Round values, grouped; the short form throughout where they cannot fit.
-    let t = roundTicks(low, high, plotWidth, chartNumber);
-    if (t.length < 2 && high > low) {
-      form = (v) => chartShort(v, 3);
-      t = roundTicks(low, high, plotWidth, form);
+    // The most round values whose labels fit between them.
+    for (let n = Math.max(1, Math.floor(run.px / 40)); n >= 1; n = Math.floor(n / 1.5)) {
+      const values = roundTicks(run.low, run.high, n);
+      const forms = values.map((v) => short(v) ?? grouped(v));
+      const full = values.map(grouped);
+      const spacing = values.length > 1 ? xOf(run, values[1]) - xOf(run, values[0]) : run.px;
+      const form = Math.max(...full.map((t) => textWidth(t))) + 8 <= spacing ? full : forms;
+      if (values.length && Math.max(...form.map((t) => textWidth(t))) + 8 <= spacing) {
+        const kept = rows[0].length;
+        const placed = values.filter((v, i) => put(0, xOf(run, v), form[i], undefined, run));
+        if (placed.length && (placed.length === values.length || n === 1)) {
+          placed.forEach((v) => ticks.push([run, v]));
+          return;
+        }
+        rows[0].length = kept;
+        labels.splice(labels.length - placed.length, placed.length);
+      }
     }
-    t.forEach((v) => {
-      ticks.push(v);
-      put(0, xAt(v), form(v));
-    });
-  }
-
-  const bottom = captions ? 68 : 48;
-  const height = (narrow ? 240 : 300) + (captions ? 20 : 0);
+    // Else its first sum alone, where that fits.
+    if (put(0, xOf(run, run.low), grouped(run.low), undefined, run)) {
+      ticks.push([run, run.low]);
+    }
+  });
+  // Runs lettered beneath, as the sentence names them.
+  runs.forEach((run) => {
+    if (run.letter) {
+      const middle = (run.at + run.at + run.px) / 2;
+      put(1, middle, run.letter, 'tick run-letter') || put(2, middle, run.letter, 'tick run-letter');
+    }
+  });
+  const lettered = runs.length > 1;
+  const twoRows = labels.some((l) => l.row === 2);
+  const bottom = 48 + (lettered ? 20 : 0) + (twoRows ? 16 : 0);
+  const height = (narrow ? 240 : 300) + (lettered ? 20 : 0) + (twoRows ? 16 : 0);
   const plotHeight = height - top - bottom;
   const base = top + plotHeight;
-  const yOf = (count) => base - (count / c.best) * plotHeight;
+  const yOf = (k) => base - (k / highest) * plotHeight;
   svg.setAttribute('height', height);
   svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
   probe.remove();
 
-  // Axes, their ticks and names; the sum axis cut at each break, marked //.
+  // Axes, ticks and names; the sum axis cut between runs, marked //.
   const axes = [`M${left},${top} V${base}`];
-  const cuts = [];
-  let from = left;
-  // Two strokes across the axis a break, narrower where breaks are.
-  const across = Math.min(4, (layout?.gap ?? 0) / 3);
-  for (const x of breaks) {
-    axes.push(`M${from.toFixed(2)},${base} H${(x - across).toFixed(2)}`);
-    cuts.push(`M${(x - 1.5 * across).toFixed(2)},${base + 5} l${across},-10 M${x.toFixed(2)},${base + 5} l${across},-10`);
-    from = x + across;
-  }
-  axes.push(`M${from.toFixed(2)},${base} H${left + plotWidth}`);
-  if (cuts.length) {
-    svg.append(make('path', {d: cuts.join(' '), class: 'break'}));
-  }
-  if (brackets.length) {
-    svg.append(make('path', {class: 'axis', d: brackets.map((run) => {
-      const [a, b] = [xAt(run.start) - slot / 2 + 1, xAt(run.end) + slot / 2 - 1].map((v) => v.toFixed(2));
-      return `M${a},${base + 23} v3 H${b} v-3`;
-    }).join(' ')}));
-  }
-  for (const t of countTicks) {
-    axes.push(`M${left - 4},${yOf(t)} h4`);
-    svg.append(make('text', {x: left - 7, y: yOf(t) + 4, 'text-anchor': 'end', class: 'tick count-tick'}, chartNumber(t)));
-  }
-  for (const t of ticks) {
-    axes.push(`M${xAt(t).toFixed(2)},${base} v4`);
-  }
-  for (const l of labels) {
-    svg.append(make('text', {x: l.x.toFixed(2), y: base + 19 + 20 * l.row, 'text-anchor': 'middle',
-      class: `tick sum-tick${l.row ? ' caption' : ''}`}, l.text));
-  }
-  svg.append(make('path', {d: axes.join(' '), class: 'axis'}));
-  svg.append(make('text', {x: left + plotWidth / 2, y: height - 6, 'text-anchor': 'middle', class: 'name'},
-    c.binned ? 'sum (in bins)' : 'sum'));
-  svg.append(make('text', {x: 12, y: top + plotHeight / 2, 'text-anchor': 'middle', class: 'name',
-    transform: `rotate(-90 12 ${top + plotHeight / 2})`}, 'count'));
-
-  // A bar a sum or bin, the tops in their own colour, each within its slot.
-  // Bars of a few pixels or less touch, so that many read as an area.
-  // Thinner than a pixel, they would not show: at least that, within the plot.
-  const bar = Math.max(1, Math.min(slot >= 4 ? slot * 0.8 : slot, 12));
-  const inside = (x) => Math.min(Math.max(x, left + bar / 2), left + plotWidth - bar / 2);
-  const bars = [];
-  const tops = [];
-  c.counts.forEach((_, i) => {
-    if (c.counts[i] > 0) {
-      (c.counts[i] === c.best ? tops : bars).push(`M${inside(xOf(i)).toFixed(2)},${base} V${yOf(c.counts[i]).toFixed(2)}`);
+  const marks = [];
+  runs.forEach((run, i) => {
+    axes.push(`M${run.at.toFixed(2)},${base} H${(run.at + run.px).toFixed(2)}`);
+    if (i > 0) {
+      const x = run.at - gap / 2;
+      const d = Math.min(3, gap / 4);
+      marks.push(`M${(x - d - 2).toFixed(2)},${base + 5} l4,-10 M${(x + d - 2).toFixed(2)},${base + 5} l4,-10`);
+    }
+    if (run.letter) {
+      const [a, b] = [run.at + 1, run.at + run.px - 1].map((v) => v.toFixed(2));
+      axes.push(`M${a},${base + 25} v3 H${b} v-3`);
     }
   });
-  svg.append(make('path', {d: bars.join(' '), class: 'bar', 'stroke-width': bar}));
-  svg.append(make('path', {d: tops.join(' '), class: 'top', 'stroke-width': bar}));
+  if (marks.length) {
+    svg.append(make('path', {d: marks.join(' '), class: 'break'}));
+  }
+  for (const t of countTicks) {
+    axes.push(`M${left - 4},${yOf(t).toFixed(2)} h4`);
+    svg.append(make('text', {x: left - 7, y: yOf(t) + 4, 'text-anchor': 'end', class: 'tick count-tick'}, grouped(t)));
+  }
+  for (const [run, v] of ticks) {
+    axes.push(`M${xOf(run, v).toFixed(2)},${base} v4`);
+  }
+  for (const l of labels) {
+    svg.append(make('text', {x: l.x.toFixed(2), y: base + 19 + (l.row ? 22 + 16 * (l.row - 1) : 0) + (l.row ? 2 : 0),
+      'text-anchor': 'middle', class: l.kind}, l.text));
+  }
+  svg.append(make('path', {d: axes.join(' '), class: 'axis'}));
+  // A bin's width, written out where that fits, else as the power of two it is.
+  const bin = binned ? Math.min(...runs.map((run) => run.width)) : 0;
+  const more = runs.some((run) => run.width !== bin) ? ' or more' : '';
+  const power = `2${superscript(Math.log2(bin))}`;
+  const names = [`sum (bins of ${grouped(bin)}${more} integers)`, `sum (bins of ${power}${more} integers)`,
+    `sum (bins of ${power}${more})`];
+  svg.append(make('text', {x: left + plotWidth / 2, y: height - 6, 'text-anchor': 'middle', class: 'name'},
+    binned ? names.find((n) => textWidth(n, 'name') <= plotWidth) ?? names[2] : 'sum'));
+  svg.append(make('text', {x: 12, y: top + plotHeight / 2, 'text-anchor': 'middle', class: 'name',
+    transform: `rotate(-90 12 ${top + plotHeight / 2})`}, binned ? 'subsets in bin' : 'count'));
 
-  // The largest count, and where few sums reach it, those sums.
-  svg.append(make('path', {d: `M${left},${top} H${left + plotWidth}`, class: 'best'}));
-  const topIs = c.counts.map((k, i) => (k === c.best ? i : -1)).filter((i) => i >= 0);
-  const count = ` (count ${chartNumber(c.best)})`;
-  let label = `top: ${c.topSums.map(chartNumber).join(', ')}${count}`;
-  if (c.tops > 3 || textWidth(label, 'top-label') > width - left) {
-    label = `top: ${chartNumber(c.tops)} sums${count}`;
+  // The bars, the tops in their own colour.
+  const bars = [];
+  const tops = [];
+  const dots = [];
+  if (binned) {
+    // A bar as wide as a whole bin of the narrowest, less a pixel between bars where they are wide.
+    const whole = Math.min(...runs.map((run) => (run.width / run.integers) * run.px));
+    const w = Math.max(1, whole - (whole >= 4 ? 1 : 0));
+    runs.forEach((run, k) => {
+      for (const bin of binsOf[k]) {
+        const [a, b] = [xIn(run, bin.from), xIn(run, bin.to)];
+        const x = Math.min(Math.max((a + b) / 2, run.at + w / 2), run.at + run.px - w / 2);
+        (bin.top ? tops : bars).push(`M${x.toFixed(2)},${base} V${yOf(bin.subsets).toFixed(2)}`);
+      }
+    });
+    svg.append(make('path', {d: bars.join(' '), class: 'bar', 'stroke-width': w}));
+    svg.append(make('path', {d: tops.join(' '), class: 'top', 'stroke-width': w}));
+    if (r.tops <= r.topSums.length) {
+      r.topSums.forEach((t) => {
+        const v = BigInt(t);
+        const run = runs.find((x) => v <= x.high);
+        dots.push([xOf(run, v), base + 1]);
+      });
+    }
+  } else {
+    let spacing = Infinity;
+    const place = r.each.map(([t, k]) => {
+      const v = BigInt(t);
+      const run = runs.find((x) => v <= x.high);
+      return [xOf(run, v), k, run];
+    });
+    place.slice(1).forEach(([x, , run], i) => {
+      if (run === place[i][2]) {
+        spacing = Math.min(spacing, x - place[i][0]);
+      }
+    });
+    // As wide as the space between neighbouring sums lets, 12 px at most;
+    // a lone sum in its run, as wide as that run.
+    spacing = Math.min(spacing, ...runs.filter((run) => run.low === run.high).map((run) => run.px));
+    const bar = Math.max(1, Math.min(12, spacing >= 4 ? spacing * 0.8 : spacing));
+    const inside = (x) => Math.min(Math.max(x, left + bar / 2), left + plotWidth - bar / 2);
+    for (const [x, k] of place) {
+      (k === r.best ? tops : bars).push(`M${inside(x).toFixed(2)},${base} V${yOf(k).toFixed(2)}`);
+      if (k === r.best && r.tops <= 10) {
+        dots.push([inside(x), yOf(k)]);
+      }
+    }
+    svg.append(make('path', {d: bars.join(' '), class: 'bar', 'stroke-width': bar}));
+    svg.append(make('path', {d: tops.join(' '), class: 'top', 'stroke-width': bar}));
+    svg.append(make('path', {d: `M${left},${top} H${left + plotWidth}`, class: 'best'}));
   }
-  const middle = topIs.reduce((a, i) => a + xOf(i), 0) / topIs.length;
+  dots.forEach(([cx, cy]) => svg.append(make('circle', {cx: cx.toFixed(2), cy: cy.toFixed(2), r: 3.5, class: 'top-mark'})));
+
+  // The top label: the sums themselves where few and they fit, else how
+  // many; shorter still where even that does not fit.
+  const count = grouped(r.best);
+  const forms = [
+    ...(r.tops <= 3 && r.tops === r.topSums.length ? [`top: ${listed(r.topSums)} (count ${count})`] : []),
+    `top: ${grouped(r.tops)} ${r.tops === 1 ? 'sum' : 'sums'} (count ${count})`,
+    `top count ${count}`,
+  ];
+  const label = forms.find((f) => textWidth(f, 'top-label') <= width - 4) ?? forms[forms.length - 1];
+  const xs = dots.length ? dots.map(([x]) => x) : [left + plotWidth / 2];
+  const middle = xs.reduce((a, x) => a + x, 0) / xs.length;
   const w = textWidth(label, 'top-label');
-  const x = Math.max(Math.min(middle - w / 2, width - 1 - w), left - 7);
-  svg.append(make('text', {x: x.toFixed(2), y: top - 8, class: 'top-label'}, label));
-  if (c.tops <= chartTopsNamed) {
-    topIs.forEach((i) => svg.append(make('circle', {cx: xOf(i), cy: top, r: 3.5, class: 'top-mark'})));
-  }
+  const x = Math.max(Math.min(middle - w / 2, width - 2 - w), 2);
+  svg.append(make('text', {x: x.toFixed(2), y: top - 20, class: 'top-label'}, label));
 }

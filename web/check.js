@@ -1,10 +1,8 @@
 // The input read as the program reads it, before it runs: the bytes that the
 // worker will give it, the same tokens, and the same refusal in the same
-// words. Used by page.js, and under node by tests/check-test.mjs, which
-// compares it with the program itself.
-'use strict';
-
-const inputCheck = (() => {
+// words. Imported by page.js, and under node by tests/check-test.mjs,
+// which compares it with the program itself.
+export const inputCheck = (() => {
   const most = (1n << 63n) - 1n;
   const least = -(1n << 63n);
   const space = (c) => c === 32 || (c >= 9 && c <= 13); // " \t\n\v\f\r"
@@ -435,7 +433,3 @@ const inputCheck = (() => {
 
   return {read, amount};
 })();
-
-if (typeof module === 'object') {
-  module.exports = inputCheck;
-}

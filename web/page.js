@@ -2,7 +2,8 @@
 // the program in a worker (worker.js), shows the time taken and offers Stop,
 // then shows what the program wrote and its exit status, then the
 // distribution, drawn from a second run with --tally (chart.js).
-'use strict';
+import {inputCheck} from './check.js';
+import {chartSentence, drawChart, grouped, layout, listed} from './chart.js';
 
 const $ = (id) => document.getElementById(id);
 const form = $('form');
@@ -12,6 +13,7 @@ const run = $('run');
 const stop = $('stop');
 const elapsed = $('elapsed');
 const result = $('result');
+const status = $('status');
 const output = $('output');
 const message = $('message');
 const copied = $('copied');
@@ -25,32 +27,78 @@ let ranInput = ''; // the last run's input
 let ran = null; // what inputCheck.read() made of it
 
 const seconds = (ms, digits) => `${(ms / 1000).toFixed(digits)} s`;
-const grouped = (n) => n.toLocaleString('en-US');
 const integer = (t) => /^[+-]?[0-9]+$/.test(t);
 const counted = (k, word) => `${grouped(k)} ${word}${k === 1 ? '' : 's'}`;
 const encoded = (text) => new TextEncoder().encode(text); // as the worker gives it
+const stored = (key, value) => {
+  try {
+    if (value === undefined) {
+      localStorage.removeItem(key);
+    } else {
+      localStorage.setItem(key, value);
+    }
+  } catch {
+    // no storage, or too little: nothing kept
+  }
+};
+const storedValue = (key) => {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+};
 
 // WebAssembly's memory ends at 4 GiB, where the tally cannot grow; a
-// distinct sum takes 40 bytes of it. A run costs about 1.6 microseconds a
-// distinct sum once there are millions: 27 powers of two ran out of memory
-// after 150 s in Chromium (1.4), 2^22 and 2^24 sums took 2.0 and 2.4 under
-// node, with their reports.
+// distinct sum takes 40 bytes of it (the WebAssembly build's tally entry:
+// a tree node of four 4-byte words, its sum and count, and the allocator's
+// 8 bytes, as the program's "about" figure reckons it). A browser may end
+// the tab well before that: from a tally of about half a GiB, the page says
+// so before the run.
 const wasmMemory = 4 * 2 ** 30;
 const entry = 40;
-const perSum = 1.6e-6;
+const tabWarning = 2 ** 29;
 
-// A warning where the input can give more distinct sums than fit, with
-// about how long a run takes to find out.
+// How long the last run here that ran out of memory took, and after how
+// many distinct sums, kept across reloads: a run's time to "out of memory"
+// is mostly that of building the sums that fit, while a run that succeeds
+// spends most of its time writing them out, so only such a run tells it.
+const outOfMemoryKey = 'subset-sum-mode out of memory';
+function measured(took, err) {
+  const sums = /^subset-sum-mode: out of memory after ([0-9]+) distinct sums/.exec(new TextDecoder().decode(err));
+  if (sums) {
+    stored(outOfMemoryKey, JSON.stringify({seconds: took / 1000, sums: Number(sums[1])}));
+    showCheck();
+  }
+}
+function about(s) {
+  return s < 90 ? `${Math.max(1, Math.round(s))} ${Math.round(s) > 1 ? 'seconds' : 'second'}` :
+    `${Math.round(s / 60)} minutes`;
+}
+
+// A warning where the input's tally can outgrow the tab or WebAssembly's
+// memory, with about how long a run takes to find out, as measured here.
 function tooLarge(read) {
   const need = read.bound * BigInt(entry);
-  if (need <= BigInt(wasmMemory)) {
+  if (need < BigInt(tabWarning)) {
     return [];
   }
-  const s = Math.min(Number(read.bound), wasmMemory / entry) * perSum;
-  const time = s < 90 ? `${Math.max(1, Math.round(s / 10)) * 10} seconds` : `${Math.round(s / 60)} minutes`;
-  return [['bad', `This input can give up to ${grouped(read.bound)} distinct sums, about ` +
-    `${inputCheck.amount(need)} at ${entry} bytes a sum: more than WebAssembly's 4 GiB, so the run will most ` +
-    `likely end with “out of memory”, after about ${time}.`]];
+  const size = `up to ${grouped(read.bound)} distinct sums, about ${inputCheck.amount(need)} at ${entry} bytes a sum`;
+  let last = null;
+  try {
+    last = JSON.parse(storedValue(outOfMemoryKey));
+  } catch {
+    // none kept
+  }
+  const time = last?.seconds > 0 ? `, after about ${about(last.seconds)} or more (the last run here that ran ` +
+    `out of memory did so after ${seconds(last.seconds * 1000, 1)}, at ${grouped(last.sums)} distinct sums)` : '';
+  if (need > BigInt(wasmMemory)) {
+    return [['bad', `This input can give ${size}: more than WebAssembly's 4 GiB, so the run will most likely end ` +
+      `with “out of memory”${time}, unless the browser ends the tab first. The command-line program has no such ` +
+      'limit, and its “out of memory” message names the memory a run needs.']];
+  }
+  return [['warn', `This input can give ${size}. A browser may end the tab before the run ends where it lets ` +
+    'a tab have less; the command-line program needs no more than that.']];
 }
 
 // What the program will make of the input, said before it runs: the count
@@ -62,8 +110,12 @@ function describe(text) {
   const said = [];
   const tokens = text.split(/[ \t\n\v\f\r]+/).filter((t) => t !== '');
   const first = tokens[0];
-  const all = tokens.length > 29 ? '' :
-    ` If all ${tokens.length} numbers are values, put their count, ${tokens.length}, in front.`;
+  let all = '';
+  if (tokens.length === 1) {
+    all = ` If ${first} is a value, put the count, 1, in front of it.`;
+  } else if (tokens.length <= 29) {
+    all = ` If all ${tokens.length} numbers are values, put their count, ${tokens.length}, in front.`;
+  }
   if (tokens.length === 0) {
     said.push(['warn', 'No count yet: the input starts with the count n, then n values.']);
   } else if (!integer(first) && !read.named) { // else the refusal names it
@@ -81,12 +133,13 @@ function describe(text) {
     return said;
   }
   const n = read.n;
-  const values = n + read.unread;
   const subsets = counted(2 ** n, 'subset');
-  if (values > n) {
-    const used = n === 1 ? 'the first value is' : `the first ${n} values are`;
-    said.push(['warn', `The count is ${n}, but ${values} values follow it: the first number is the count, ` +
-      `so only ${used} used.${all}`]);
+  if (read.unread > 0) {
+    // Counted as the program's warning counts them: the numbers after the values.
+    const values = n === 1 ? 'the first number after it is read as the value' :
+      `the first ${n} numbers after it are read as the values`;
+    said.push(['warn', `The count is ${n}, so ${values}; the ${counted(read.unread, 'number')} after ` +
+      `${n === 1 ? 'that one' : 'those'} ${read.unread === 1 ? 'is' : 'are'} not read.${all}`]);
   } else {
     said.push(['', `Count ${n} and ${counted(n, 'value')}: ${subsets}.`]);
   }
@@ -101,9 +154,9 @@ function used(read) {
   if (!read || read.refusal || read.unread === 0) {
     return '';
   }
-  const shown = read.n <= 5 ? ` (${read.values.join(', ')})` : '';
+  const shown = read.n <= 5 ? ` (${listed(read.values)})` : '';
   return ` The count was ${read.n}, so ${read.n === 1 ? 'one value was' : `${read.n} values were`} ` +
-    `used${shown}; the ${counted(read.unread, 'number')} after ${read.n === 1 ? 'it' : 'them'} ` +
+    `read${shown}; the ${counted(read.unread, 'number')} after ${read.n === 1 ? 'it' : 'them'} ` +
     `${read.unread === 1 ? 'was' : 'were'} not read.`;
 }
 
@@ -116,10 +169,14 @@ function showCheck() {
   }));
 }
 
-// Marks a shown result as that of an earlier input.
+// A result shown is that of an earlier input once the input changes: it
+// says so, and what would give the old run's bytes is disabled.
 function stale(on) {
   result.classList.toggle('stale', on);
   $('stale').hidden = !on;
+  for (const id of ['copy', 'save', 'save-tally', 'draw']) {
+    $(id).disabled = on;
+  }
   if (on) {
     elapsed.textContent = '';
   }
@@ -139,29 +196,67 @@ function busy(on) {
   }
 }
 
+// A run in progress, kept where a reload finds it: a run that ends the tab
+// never says it ended, and the page says so when it is loaded again.
+const runningKey = 'subset-sum-mode running';
+function running(kind, text, read) {
+  if (!kind) {
+    stored(runningKey);
+    return;
+  }
+  const need = read && !read.refusal ? read.bound * BigInt(entry) : 0n;
+  stored(runningKey, JSON.stringify({kind, text, n: read?.n, bound: String(read?.bound ?? ''),
+    need: need ? inputCheck.amount(need) : '', started: Date.now()}));
+}
+function ended() {
+  const kept = storedValue(runningKey);
+  stored(runningKey);
+  let last;
+  try {
+    last = JSON.parse(kept);
+  } catch {
+    return;
+  }
+  if (!last?.kind) {
+    return;
+  }
+  const what = last.kind === 'chart' ? 'The chart’s run with --tally' : 'The last run';
+  const sums = last.bound ? `, which can give up to ${grouped(last.bound)} distinct sums (about ${last.need})` : '';
+  $('ended').textContent = `${what} of ${last.text === input.value ? 'this input' : 'an input'}${sums}, started ` +
+    `${new Date(last.started).toLocaleString('en-US')}, never ended: the browser ended the tab, most likely for ` +
+    'want of memory. Run fewer values, or the command-line program, which has all of the machine’s memory and, ' +
+    'where that runs out too, names after “about” the memory the run needs.';
+  $('ended').hidden = false;
+}
+
+// The first line of the program's message, without its name: the reason.
+const reason = (err) => new TextDecoder().decode(err).split('\n')[0].replace(/^subset-sum-mode: /, '');
+
 // Shows a finished run: status null where the program gave none.
-function show(status, out, err, note) {
+function show(status_, out, err, note) {
   const took = performance.now() - started;
   busy(false);
+  running();
   worker.terminate();
   worker = null;
   bytes = out;
   const text = shownText(out);
   elapsed.textContent = `Took ${seconds(took, 2)}`;
   let said;
-  if (status === 0) {
+  if (status_ === 0) {
     // The first line is the largest count; each sum after it ends in a space.
     const best = text.slice(0, text.indexOf('\n'));
-    said = `Exit status 0: success. The largest count is ${grouped(Number(best))}, reached by ${counted(out.spaces, 'sum')}.` +
+    said = `Exit status 0: success. The largest count is ${grouped(best)}, reached by ${counted(out.spaces, 'sum')}.` +
       used(ran);
-  } else if (status === null) {
+  } else if (status_ === null) {
     said = note;
   } else {
-    const why = status === 2 ? 'a usage error' : 'refused input, or a failure while running';
-    said = `Exit status ${status}: ${why}.`;
+    const why = reason(err) || (status_ === 2 ? 'a usage error' : 'refused input, or a failure while running');
+    said = `Exit status ${status_}: ${why.replace(/\.?$/, '.')}`;
+    measured(took, err);
   }
-  $('status').textContent = said;
-  $('status').className = status === 0 ? '' : 'bad';
+  status.textContent = said;
+  status.className = status_ === 0 ? '' : 'bad';
   output.value = text;
   copied.textContent = '';
   $('output-part').hidden = out.size === 0;
@@ -170,7 +265,7 @@ function show(status, out, err, note) {
   result.hidden = false;
   stale(false);
   $('result-title').focus();
-  offerChart(status, took);
+  offerChart(status_, took);
 }
 
 // The start of a run's output, as shown: all of it up to headSize bytes,
@@ -189,37 +284,49 @@ function shownText(out) {
 
 // The distribution: the program again with --tally on the run's input, at
 // once where the input is small enough, else when asked; then the chart
-// (chart.js).
+// (chart.js). The chart's status says when the run starts and ends; the
+// time so far shows beside it, unannounced.
 const draw = $('draw');
 const saveTally = $('save-tally');
 const chartBox = $('chart-box');
+const chartStatus = $('chart-status');
+const chartTime = $('chart-time');
 let tally = null; // {worker, started, ticker} while a --tally run goes
-let drawn = null; // {chart, blob} once drawn
+let drawn = null; // {tally, runs, blob} once drawn
 // Drawn at once up to these many subsets and distinct sums (the input's
-// bound), so that an input is drawn alike each time. In Chromium (the page
-// test's --time), 1..25 ran in 0.8 to 1.1 s and its chart followed 0.8 s
-// later; 20 powers of two (2^20 sums) in 1.1 s, the chart 2.1 s later.
-// 1..27 takes about 3 s, and as long again with --tally.
-let chartSubsets = 2 ** 25;
-let chartSums = 2 ** 20;
+// bound), so that an input is drawn alike each time: 1..25 (2^25 subsets,
+// 326 sums) and 20 powers of two (2^20 sums) take a second or two each.
+const chartSubsets = 2 ** 25;
+const chartSums = 2 ** 20;
 const atOnce = (read) => !!read && !read.refusal && 2 ** read.n <= chartSubsets && read.bound <= BigInt(chartSums);
 
-function offerChart(status, took) {
+// Lets go of what the last run and its chart hold, before a new run.
+function release() {
+  bytes = noOutput;
+  drawn = null;
+  stopDrawing();
+  chartBox.replaceChildren();
+  output.value = '';
+  result.hidden = true;
+}
+
+function offerChart(status_, took) {
   drawn = null;
   stopDrawing();
   chartBox.replaceChildren();
   $('chart-said').textContent = '';
   $('chart-figure').hidden = true;
   saveTally.hidden = true;
-  $('chart-part').hidden = status !== 0;
-  if (status !== 0) {
+  chartTime.textContent = '';
+  $('chart-part').hidden = status_ !== 0;
+  if (status_ !== 0) {
     return;
   }
   if (atOnce(ran)) {
     drawDistribution();
   } else {
     draw.textContent = 'Draw the distribution';
-    $('chart-status').textContent = `The chart runs the program again, with --tally: about ${seconds(took, 1)}.`;
+    chartStatus.textContent = `The chart runs the program again, with --tally: about ${seconds(took, 1)}.`;
   }
 }
 
@@ -230,33 +337,42 @@ function drawDistribution() {
   }
   const w = new Worker('worker.js');
   tally = {worker: w, started: performance.now(), ticker: 0};
-  const ticking = () => {
-    $('chart-status').textContent = `Running the program with --tally: ${seconds(performance.now() - tally.started, 1)}`;
-  };
-  ticking();
-  tally.ticker = setInterval(ticking, 100);
+  chartStatus.textContent = 'Drawing: running the program again, with --tally.';
+  tally.ticker = setInterval(() => {
+    chartTime.textContent = seconds(performance.now() - tally.started, 1);
+  }, 100);
   draw.textContent = 'Stop drawing';
+  running('chart', ranInput, ran);
   w.onmessage = ({data}) => {
+    if (tally?.worker !== w) {
+      return;
+    }
     const took = performance.now() - tally.started;
     stopDrawing();
+    running();
+    chartTime.textContent = '';
     if (data.status !== 0) {
-      const said = new TextDecoder().decode(data.err).trim() || data.note;
-      $('chart-status').textContent = `Nothing drawn: the run with --tally ended with ${data.status === null ? said :
+      const said = reason(data.err) || data.note;
+      chartStatus.textContent = `Nothing drawn: the run with --tally ended with ${data.status === null ? said :
         `exit status ${data.status}: ${said}`}`;
       return;
     }
-    drawn = {chart: data.chart, blob: data.out.blob};
-    $('chart-status').textContent = `Drawn from the --tally run of ${seconds(took, 2)}.`;
+    drawn = {tally: data.tally, runs: layout(data.tally), blob: data.out.blob};
     draw.hidden = true;
     saveTally.hidden = false;
     $('chart-figure').hidden = false;
-    $('chart-said').textContent = chartSentence(drawn.chart);
-    drawChart(chartBox, drawn.chart);
+    $('chart-said').textContent = chartSentence(drawn.tally, drawn.runs);
+    drawChart(chartBox, drawn.tally, drawn.runs);
+    chartStatus.textContent = `Drawn from the --tally run of ${seconds(took, 2)}.`;
   };
   w.onerror = (e) => {
     e.preventDefault();
+    if (tally?.worker !== w) {
+      return;
+    }
     stopDrawing();
-    $('chart-status').textContent = `Nothing drawn: the run with --tally failed: ${e.message}`;
+    running();
+    chartStatus.textContent = `Nothing drawn: the run with --tally failed: ${e.message}`;
   };
   w.postMessage({text: ranInput, args: ['--tally']});
 }
@@ -264,7 +380,9 @@ function drawDistribution() {
 function cancelDrawing() {
   if (tally) {
     stopDrawing();
-    $('chart-status').textContent = 'Stopped: nothing drawn.';
+    running();
+    chartTime.textContent = '';
+    chartStatus.textContent = 'Stopped: nothing drawn.';
   }
 }
 
@@ -287,7 +405,7 @@ new ResizeObserver(() => {
   redraw = requestAnimationFrame(() => {
     const svg = chartBox.querySelector('svg');
     if (drawn && svg && Number(svg.getAttribute('width')) !== Math.max(240, chartBox.clientWidth)) {
-      drawChart(chartBox, drawn.chart);
+      drawChart(chartBox, drawn.tally, drawn.runs);
     }
   });
 }).observe(chartBox);
@@ -301,6 +419,7 @@ function pageFailed(error) {
     worker.terminate();
     worker = null;
   }
+  running();
   busy(false);
   stopDrawing();
 }
@@ -312,29 +431,33 @@ form.addEventListener('submit', (event) => {
   if (worker) {
     return;
   }
-  try {
-    worker = new Worker('worker.js');
-  } catch (e) {
-    unserved(e);
-    return;
-  }
+  release();
+  const w = new Worker('worker.js');
+  worker = w;
   ranInput = input.value;
   ran = inputCheck.read(encoded(ranInput));
-  stopDrawing();
-  worker.onmessage = ({data}) => {
+  $('ended').hidden = true;
+  // Only this run's worker, while it runs: an event that it had queued
+  // before the page ended it is dropped.
+  w.onmessage = ({data}) => {
     try {
-      show(data.status, data.out, data.err, data.note);
+      if (worker === w) {
+        show(data.status, data.out, data.err, data.note);
+      }
     } catch (e) {
       pageFailed(e);
     }
   };
-  worker.onerror = (e) => {
+  w.onerror = (e) => {
     e.preventDefault();
-    show(null, noOutput, new Uint8Array(0), `The run failed: ${e.message}`);
+    if (worker === w) {
+      show(null, noOutput, new Uint8Array(0), `The run failed: ${e.message}`);
+    }
   };
   busy(true);
+  running('run', ranInput, ran);
   stop.focus();
-  worker.postMessage(input.value);
+  worker.postMessage({text: input.value, args: []});
 });
 
 function halt() {
@@ -399,39 +522,13 @@ function keep() {
   try {
     localStorage.setItem(kept, input.value);
   } catch {
-    try {
-      localStorage.removeItem(kept); // too much to keep: not an older input instead
-    } catch {
-      // no storage at all
-    }
+    stored(kept); // too much to keep: not an older input instead
   }
 }
 function restore() {
-  try {
-    input.value = localStorage.getItem(kept) ?? input.value;
-  } catch {
-    // no storage
-  }
-}
-
-// Browsers run no Web Worker from a page opened as a file: say so, and how
-// to serve its folder, at once and again if Run is tried.
-function unserved(error) {
-  const file = location.protocol === 'file:';
-  if (!file && !error) {
-    return;
-  }
-  let folder = decodeURIComponent(location.pathname.replace(/[^/]*$/, ''));
-  folder = /^\/[A-Za-z]:\//.test(folder) ? folder.slice(1) : folder; // Windows: /C:/...
-  $('serve-command').textContent = `cd "${folder}"\npython3 -m http.server --bind 127.0.0.1 8000`;
-  $('unserved').hidden = false;
-  if (error) {
-    $('unserved-why').textContent = `Run cannot start here: ${error.name === 'SecurityError' ? 'the browser refuses ' +
-      'to start the program’s Web Worker from a file' : error.message}.`;
-    $('unserved').focus();
-  }
+  input.value = storedValue(kept) ?? input.value;
 }
 
 restore();
-unserved(null);
+ended();
 showCheck();

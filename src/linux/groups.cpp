@@ -1,8 +1,11 @@
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "linux/readings.h"
 
@@ -72,17 +75,58 @@ std::string unescaped(const std::string &t) {
   return u;
 }
 
+// A mount of /proc/self/mountinfo: where, the folder of its file system
+// at its root, and its cgroup version (0: no memory cgroup hierarchy).
+struct Mount {
+  std::string point, root;
+  int version;
+};
+
+// The mounts that are seen, in the order of /proc/self/mountinfo (each
+// line: id parent device root mount-point options... - type source
+// super-options). Of the mounts at one point only the last is seen there:
+// it covers those before it.
+std::vector<Mount> seen_mounts() {
+  std::vector<Mount> mounts;
+  std::map<std::string, std::size_t> last; // point -> its last mount
+  std::string line;
+  for (std::ifstream in("/proc/self/mountinfo"); std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point, word, type, source, super;
+    fields >> id >> parent >> device >> root >> point;
+    while (fields >> word && word != "-") {
+    }
+    fields >> type >> source >> super;
+    const bool memory = ("," + super + ",").find(",memory,") != super.npos;
+    mounts.push_back({unescaped(point), unescaped(root),
+                      type == "cgroup2"            ? 2
+                      : type == "cgroup" && memory ? 1
+                                                   : 0});
+    last[mounts.back().point] = mounts.size() - 1;
+  }
+  std::vector<Mount> seen;
+  for (std::size_t k = 0; k < mounts.size(); ++k) {
+    if (last[mounts[k].point] == k) {
+      seen.push_back(mounts[k]);
+    }
+  }
+  return seen;
+}
+
 } // namespace
 
 // This process's paths in /proc/self/cgroup (each line is
 // "id:controllers:/path"; v2 names no controllers, and a v1 line may name
 // several; any other line is not ours to read), each below a mount of its
-// hierarchy in /proc/self/mountinfo (cgroup2, or cgroup with the memory
-// controller), wherever that is mounted.
+// hierarchy that is seen (cgroup2, or cgroup with the memory controller),
+// wherever that is mounted. A group's folder that is not there below the
+// mount (where another group's folder is mounted over the hierarchy) is not
+// taken: the files found above it would be another group's.
 Groups find_groups() {
   Groups groups;
+  groups.seen = text_of("/proc/self/cgroup");
   std::string line, own1 = "/", own2 = "/"; // none read: the root
-  for (std::ifstream in("/proc/self/cgroup"); std::getline(in, line);) {
+  for (std::istringstream in(groups.seen); std::getline(in, line);) {
     const auto first = line.find(':');
     const auto second = line.find(':', first + 1);
     if (second == std::string::npos || line.compare(second + 1, 1, "/")) {
@@ -93,25 +137,21 @@ Groups find_groups() {
       (kind.empty() ? own2 : own1) = line.substr(second + 1);
     }
   }
-  // Each line: id parent device root mount-point options... - type source
-  // super-options.
-  for (std::ifstream in("/proc/self/mountinfo"); std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, point, word, type, source, super;
-    fields >> id >> parent >> device >> root >> point;
-    while (fields >> word && word != "-") {
-    }
-    fields >> type >> source >> super;
-    const bool memory = ("," + super + ",").find(",memory,") != super.npos;
-    Group &g = type == "cgroup2" ? groups.v2 : groups.v1;
-    const std::string &own = type == "cgroup2" ? own2 : own1;
-    if (g.mount.empty() &&
-        (type == "cgroup2" || (type == "cgroup" && memory))) {
-      const std::string path = locate(unescaped(point), unescaped(root), own);
-      if (!path.empty()) {
-        g = {unescaped(point), path};
+  for (const Mount &m : seen_mounts()) {
+    Group &g = m.version == 2 ? groups.v2 : groups.v1;
+    if (m.version != 0 && g.mount.empty()) {
+      const std::string path =
+          locate(m.point, m.root, m.version == 2 ? own2 : own1);
+      struct stat folder {};
+      if (!path.empty() && stat((m.point + path).c_str(), &folder) == 0 &&
+          S_ISDIR(folder.st_mode)) {
+        g = {m.point, path};
       }
     }
   }
   return groups;
+}
+
+bool moved(const Groups &groups) {
+  return text_of("/proc/self/cgroup") != groups.seen;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -23,9 +24,16 @@ std::string text_of(const std::string &path) {
 Bytes number_at(const std::string &text, const char *key) {
   std::size_t at = 0;
   if (key != nullptr) {
-    const std::string line = std::string(key) + " ";
-    at = text.compare(0, line.size(), line) == 0 ? 0 : text.find("\n" + line);
-    at = at == text.npos ? at : at + line.size() + (text[at] == '\n');
+    const std::size_t size = std::strlen(key);
+    const auto keyed = [&](std::size_t line) {
+      return text.compare(line, size, key) == 0 && line + size < text.size() &&
+             (text[line + size] == ' ' || text[line + size] == '\t');
+    };
+    while (at < text.size() && !keyed(at)) {
+      const std::size_t end = text.find('\n', at);
+      at = end == text.npos ? end : end + 1;
+    }
+    at = at < text.size() ? at + size : text.npos;
   }
   at = text.find_first_not_of(" \t", at);
   std::uint64_t v = 0;

@@ -12,9 +12,9 @@
 // empty where it cannot be read.
 std::string text_of(const std::string &path);
 
-// The number that begins a text, or that follows key and a space at the
-// start of one of its lines if a key is given; none where there is no such
-// number.
+// The number that begins a text, or that follows key and a space or a tab
+// at the start of one of its lines if a key is given; none where there is
+// no such number.
 budget::Bytes number_at(const std::string &text, const char *key = nullptr);
 budget::Bytes number_in(const std::string &path, const char *key = nullptr);
 
@@ -26,10 +26,14 @@ struct Group {
 };
 struct Groups {
   Group v1, v2;
+  std::string seen; // /proc/self/cgroup, as they were found from it
 };
 
 // Finds this process's memory cgroups (groups.cpp).
 Groups find_groups();
+// Whether the process is in other groups than those found: moved into
+// another, as /proc/self/cgroup tells (cheap to read at each reading).
+bool moved(const Groups &groups);
 
 // What is left of the memory now: the least of the memory available and
 // the room that each cgroup of the process leaves (either layout, cgroup

@@ -71,9 +71,18 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
   taken_ = 0;
   ceiling_ = budget::ceiling(tally);
   const bool set = r.rlim_cur != RLIM_INFINITY;
+  // The data in use as a data limit counts it (VmData); where that cannot
+  // be read, the whole address space, which holds it.
+  rlimit d{};
+  const Bytes data =
+      getrlimit(RLIMIT_DATA, &d) == 0 && d.rlim_cur != RLIM_INFINITY
+          ? Bytes(d.rlim_cur)
+          : std::nullopt;
+  const Bytes data_kib =
+      data ? number_in("/proc/self/status", "VmData:") : std::nullopt;
   const budget::Plan plan =
       budget::plan({room, set ? Bytes(r.rlim_cur) : std::nullopt, used, tally,
-                    nodes_from_new});
+                    nodes_from_new, data, data_kib ? *data_kib * 1024 : used});
   if (room) {
     rule_.emplace(
         budget::Rule::First{*room, then, plan.budget.value_or(0), tally});
@@ -87,7 +96,6 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
     if (setrlimit(RLIMIT_AS, &r) != 0) {
       return std::nullopt;
     }
-    spare_ = plan.reach;
   }
   return plan.budget;
 }
@@ -109,7 +117,18 @@ bool Watch::short_of_room(std::uint64_t coming, bool writing) {
 bool Watch::read_short_of_room(std::uint64_t coming, bool writing) {
   bool short_of_room = false;
   const double at = seconds();
+  const bool regrouped = moved(groups_);
+  if (regrouped) {
+    groups_ = find_groups();
+  }
   if (const Bytes now = room_left(groups_)) {
+    if (const Bytes budget =
+            regrouped ? rule_->regroup(*now, taken_) : std::nullopt) {
+      try {
+        reason_ = " (" + amount(*budget, false) + " available)";
+      } catch (const std::bad_alloc &) { // named as it was taken at the start
+      }
+    }
     const budget::Verdict verdict =
         rule_->judge({*now, taken_, since_, coming, at, writing, in_memory_});
     short_of_room = verdict != budget::Verdict::grow;
@@ -180,10 +199,13 @@ bool Watch::room_to_write() {
   }
 }
 
+// Writable, so that a data limit counts it too; never touched, it costs
+// no memory.
 bool room_to_start() {
-  constexpr std::size_t start = 256 * budget::kib; // what the start needs
-  void *const p =
-      mmap(nullptr, start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // What the start needs, of address space and data.
+  constexpr std::size_t start = 256 * budget::kib;
+  void *const p = mmap(nullptr, start, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p != MAP_FAILED && munmap(p, start) == 0;
 }
 

@@ -46,7 +46,7 @@ private:
   bool room_still();
 
   std::optional<budget::Rule> rule_; // none: no room was read, nothing to watch
-  Groups groups_;                    // found at the start
+  Groups groups_;                    // found at the start, and after a move
   std::uint64_t since_ = 0;          // what the run took since the last reading
   std::uint64_t unchecked_ = 0;      // bytes allocated since the last reading
   std::uint64_t taken_ = 0;          // bytes allocated in all
@@ -55,7 +55,8 @@ private:
   std::uint64_t spare_ = ~std::uint64_t{0}; // what pieces may still take
   bool reading_ = false;                    // reading the room allocates too
   bool exhausted_ = false;                  // memory has run out
-  std::string reason_; // why, where the room shared with others ran out
+  std::string reason_; // why, where the room shared with others ran out, or
+                       // the budget taken afresh in other groups
   // Whether standard output is a file in memory (tmpfs, ramfs): what is
   // written there is charged to the run's group like the tally, and cannot
   // be reclaimed. Its offset when last read.
