@@ -14,6 +14,15 @@ std::uint64_t entry_bytes(bool nodes_from_new) {
                         : node;
 }
 
+std::uint64_t piece_bytes(const Ask &ask, std::uint64_t page) {
+  const std::uint64_t size = std::max(std::min(piece, ask.fills), ask.needs);
+  return (size + page - 1) / page * page;
+}
+
+bool reading_due(std::uint64_t unchecked, double since, double next) {
+  return unchecked >= reading_interval || since >= next;
+}
+
 std::uint64_t margin(std::uint64_t room) {
   return room / margin_share + margin_fixed;
 }

@@ -58,8 +58,6 @@ constexpr double take_window = 2.0; // seconds
 constexpr int takes_kept = 8;
 // The most that the tally takes in one piece of memory of its own.
 constexpr std::uint64_t piece = 2 * mib;
-// A huge page: a piece of this size is placed on its boundary.
-constexpr std::uint64_t huge_page = 2 * mib;
 // What a run holds besides its tally by the time it writes its output (its
 // first pages and the kernel's structures for it: BUILDING.md), counted in
 // the room it needs, so that the room it has left then is not within what
@@ -74,8 +72,6 @@ constexpr std::uint64_t reach_beyond = 4 * mib;
 // already set, a share of its room at most.
 constexpr std::uint64_t reserve_fixed = 1 * mib;
 constexpr std::uint64_t reserve_share = 4; // a quarter
-// The address space, and the data, that the run's start needs.
-constexpr std::size_t start_room = 256 * kib;
 
 // a - b, or 0 where b is larger.
 constexpr std::uint64_t sub_sat(std::uint64_t a, std::uint64_t b) {
@@ -88,6 +84,25 @@ constexpr std::uint64_t sub_sat(std::uint64_t a, std::uint64_t b) {
 constexpr std::uint64_t coming(std::uint64_t size, bool from_pieces) {
   return from_pieces ? size : reading_interval;
 }
+
+// The bytes of a new piece for the tally's nodes: a piece, or what the
+// input's bound can still fill where that is less, or what the node asked
+// for needs where that is more; rounded up to pages.
+struct Ask {
+  std::uint64_t fills; // what the bound can still fill, with the piece's link
+  std::uint64_t needs; // what the node needs, with the link and its alignment
+};
+std::uint64_t piece_bytes(const Ask &ask, std::uint64_t page);
+
+// While the output is written: whether the room is looked at after this
+// many lines, and whether it is read again, with unchecked bytes written
+// to a file in memory and seconds passed since the last reading, and the
+// time the rule gave until the next (Rule::next_reading()).
+constexpr bool looked_at(unsigned lines) {
+  return (lines & (write_lines - 1)) == 0;
+}
+bool reading_due(std::uint64_t unchecked, double since,
+                 double next = write_interval);
 
 // The bytes of one tally entry: a tree node (a colour and three links) with
 // its sum and count, as a pool or the run's pieces serve it; from operator

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -1254,6 +1255,157 @@ TEST(Cgroup, AReportInMemoryCountsAgainstTheRoom) {
             << out.substr(0, 40) << "...";
       }
     }
+  }
+}
+
+// The C library's clock slowed, for a program that loads it: the
+// libfaketime to preload, where one is installed; empty where none is.
+std::string slowed_clock() {
+  glob_t found{};
+  std::string lib;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 &&
+      found.gl_pathc > 0) {
+    lib = found.gl_pathv[0];
+  }
+  globfree(&found);
+  return lib;
+}
+
+TEST(Cgroup, WhatTheRunWritesToAFileInMemoryIsItsOwn) {
+  // The tally of 2^20 sums (48 MiB) written whole to a file on tmpfs (9 MB)
+  // in a group of 59.5 MiB fits: what the run writes there is the run's own,
+  // not the others', and no room past the tally's bound is kept. In 56 MiB
+  // it does not: the bytes written count toward the next reading, so that
+  // a run that writes much between two readings (a slowed clock stands for
+  // a machine that does) still stops with the message, before the kernel
+  // kills it.
+  if (const std::string why = no_groups(128 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (target.bits32) {
+    GTEST_SKIP() << "the groups fit a tally of 48-byte entries";
+  }
+  char dir[] = "/tmp/subset-sum-mode-memory-fs-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr) << std::strerror(errno);
+  const Removed removed{dir};
+  if (mount("none", dir, "tmpfs", 0, nullptr) != 0) {
+    GTEST_SKIP() << needs_root(std::string("cannot mount a tmpfs: ") +
+                               std::strerror(errno));
+  }
+  const Mounted mounted{dir};
+  const std::string file = std::string(dir) + "/out";
+  const std::string clock = *launcher == '\0' ? slowed_clock() : "";
+  const struct {
+    const char *name;
+    std::uint64_t kib;
+    bool slowed;
+  } table[] = {
+      {"59.5 MiB", 60928, false},
+      {"56 MiB on a clock slowed twentyfold", 57344, true},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (t.slowed && clock.empty()) {
+      skip_part(t.name, "no libfaketime to slow the clock (Debian package "
+                        "faketime), or the program runs under a launcher");
+      continue;
+    }
+    const Cgroup g(group_folder(), t.kib * 1024);
+    ASSERT_TRUE(g.ok) << g.why;
+    close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    Call c{powers_of_two(20)};
+    c.args = {"--tally"};
+    c.stdout_path = file.c_str();
+    c.in_child = [&] {
+      return g.join() &&
+             (!t.slowed || (setenv("LD_PRELOAD", clock.c_str(), 1) == 0 &&
+                            setenv("FAKETIME", "+0 x0.05", 1) == 0));
+    };
+    const Result r = run(c);
+    std::ifstream in(file, std::ios::binary);
+    const std::string out{std::istreambuf_iterator<char>(in), {}};
+    unlink(file.c_str()); // its pages go with it
+    if (r.err.rfind("subset-sum-mode: out of memory after ", 0) == 0 &&
+        r.err.find(" writing ") == std::string::npos) {
+      // Entries of 64 bytes (the standard allocator's) outgrow the group.
+      EXPECT_EQ(bound_and_entry(r).second, 64U) << r.err;
+      skip_part(t.name, "the tally's entries take 64 bytes");
+      continue;
+    }
+    EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
+    if (!t.slowed) {
+      expect_report(r, "", g);
+      EXPECT_TRUE(out == first_part(true, 1 << 20))
+          << out.size() << " bytes: " << r.err;
+      continue;
+    }
+    const std::int64_t done = sums_written(r, 1 << 20, kept_in_memory);
+    ASSERT_GE(done, 0) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(out == first_part(true, done))
+        << out.size() << " bytes for " << done << " sums";
+  }
+}
+
+TEST(Cgroup, EveryGroupAboveBinds) {
+  // The run's group in one of 100 MiB, beside a group whose process holds
+  // 60 MiB: what binds is the room the group above leaves (37.3 MiB after
+  // the margin), not its limit alone, whether the run's own group has no
+  // limit, a looser one, or is also mounted on its own after the hierarchy
+  // (the first mount that holds the group is read). And the tightest limit
+  // binds, not the outermost: 50 MiB of the run's own in the 100 MiB. The
+  // run ends with the message; the kernel kills nothing. 2^21 sums.
+  if (const std::string why = no_groups(256 * MiB); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const bool v1 = !own_group("memory").empty();
+  char made[] = "/tmp/subset-sum-mode-mounts-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr) << std::strerror(errno);
+  const Removed removed{made};
+  const struct {
+    const char *name;
+    std::uint64_t own; // the run's group's limit; 0: none
+    bool sibling;      // a group beside it holds 60 MiB
+    bool mounted;      // its folder mounted on its own, after the hierarchy
+    std::uint64_t least, most; // the budget named
+  } table[] = {
+      {"no limit of its own", 0, true, false, 34 * MiB, 39 * MiB},
+      {"a looser limit of its own", 200 * MiB, true, false, 34 * MiB, 39 * MiB},
+      {"its folder mounted after the hierarchy", 0, true, true, 34 * MiB,
+       39 * MiB},
+      {"a tighter limit of its own", 50 * MiB, false, false, 45 * MiB,
+       49 * MiB},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(t.name);
+    if (t.mounted && !v1) {
+      skip_part(t.name, "cgroup v2 names no limit of a group above a mount's "
+                        "root: the run cannot see it there");
+      continue;
+    }
+    const Cgroup above(group_folder(), 100 * MiB);
+    ASSERT_TRUE(above.ok) << above.why;
+    const Cgroup beside(above.dir, 0), own(above.dir, t.own);
+    ASSERT_TRUE(beside.ok && own.ok) << beside.why << own.why;
+    std::optional<Neighbour> busy;
+    if (t.sibling) {
+      busy.emplace(beside, 4 * MiB, 1, 60 * MiB);
+      ASSERT_TRUE(busy->holds()) << "the group beside cannot hold 60 MiB";
+    }
+    Call c{powers_of_two(21)};
+    c.in_child = [&] {
+      return own.join() && (!t.mounted || (own_mounts() &&
+                                           mount(own.dir.c_str(), made, nullptr,
+                                                 MS_BIND, nullptr) == 0));
+    };
+    const Result r = run(c);
+    ASSERT_NE(r.status, 124) << "could not join " << own.dir;
+    expect_out_of_memory(r, " \\([0-9.]+ MiB available\\)");
+    EXPECT_GE(sums_and_budget(r).second, t.least) << r.err;
+    EXPECT_LE(sums_and_budget(r).second, t.most) << r.err;
+    EXPECT_EQ(above.oom_kills() % ~std::uint64_t{0}, 0U) << "killed";
+    EXPECT_FALSE(busy && kill(busy->pid, 0) != 0) << "the group beside was "
+                                                     "killed";
   }
 }
 

@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +133,34 @@ TEST(CommandLine, UsageErrors) {
   }
 }
 
+// What bash writes and its status for a command line of it.
+Result bash(const std::string &line) {
+  Result r;
+  int out[2];
+  if (pipe(out) != 0) {
+    return r;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execl("/bin/bash", "bash", "-c", line.c_str(),
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char buf[4096];
+  for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) {
+    r.out.append(buf, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
 TEST(CommandLine, FileNamedAsArgument) {
   // A file named as an argument gets a hint to give it on standard input,
   // its name quoted as a shell would take it; a folder, or a name that is
@@ -169,6 +198,10 @@ TEST(CommandLine, FileNamedAsArgument) {
     table.push_back({{"\x1b[2J\xc3\xa9.txt"},
                      "unexpected argument \"\\x1b[2J\\xc3\\xa9.txt\"" + hint +
                          "< $'\\x1b[2J\\xc3\\xa9.txt'"});
+    // In $'...' the single quote is escaped, not the double one.
+    table.push_back({{"it's\x01.txt"},
+                     "unexpected argument \"it's\\x01.txt\"" + hint +
+                         "< $'it\\'s\\x01.txt'"});
   }
   const std::string folder = std::string(dir) + "/folder";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
@@ -187,7 +220,17 @@ TEST(CommandLine, FileNamedAsArgument) {
     c.args = t.args;
     c.hold_stdin = true;
     c.in_child = [&dir] { return chdir(dir) == 0; };
-    expect_refused(run(c), t.err, 2);
+    const Result r = run(c);
+    expect_refused(r, t.err, 2);
+    // The hint's name, as bash reads it, is the file's.
+    const std::size_t at = r.err.rfind("< ");
+    if (!target.windows && at != std::string::npos && r.err.back() == '\n' &&
+        access("/bin/bash", X_OK) == 0) {
+      const std::string word = r.err.substr(at + 2, r.err.size() - at - 3);
+      const Result said = bash("printf %s " + word);
+      EXPECT_EQ(said.status, 0) << word;
+      EXPECT_EQ(said.out, t.args.back()) << word;
+    }
   }
 }
 

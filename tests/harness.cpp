@@ -1,6 +1,9 @@
 // The harness of the end-to-end tests (harness.h).
 #include "harness.h"
 
+#include "budget.h"
+#include "text.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -375,18 +378,21 @@ std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r) {
   std::smatch m;
   if (!std::regex_search(r.err, m,
                          std::regex("up to ([0-9]+) distinct sums, about "
-                                    "([0-9.]+) ([KMG])iB"))) {
+                                    "([0-9.]+ [KMG]iB)"))) {
     return {0, 0};
   }
-  const double unit = m[3] == "K" ? 1 << 10 : m[3] == "M" ? 1 << 20 : 1 << 30;
+  // The entry whose bytes give the figure as the program gives it: 32 or
+  // 48 bytes from a pool or the pieces, 40 (WebAssembly), 48 or 64 from
+  // the standard allocator; on Linux the figure keeps the budget's margin.
   const std::uint64_t bound = std::stoull(m[1]);
-  // The figure is what a run needs for them: their bytes and 1 MiB, with a
-  // margin of a 128th of all, and 2 MiB for what the run holds besides.
-  const double tally =
-      on_linux ? (std::stod(m[2]) * unit - 2 * MiB) * 127 / 128 - MiB
-               : std::stod(m[2]) * unit;
-  const double entry = tally / static_cast<double>(bound);
-  return {bound, static_cast<std::uint64_t>(entry / 16 + 0.5) * 16};
+  for (const std::uint64_t entry : {32U, 40U, 48U, 64U}) {
+    const std::uint64_t tally = bound * entry;
+    if (amount(on_linux ? budget::room_needed(tally) : tally, true, true) ==
+        m[2]) {
+      return {bound, entry};
+    }
+  }
+  return {bound, 0};
 }
 
 void expect_about(const Result &r, const std::string &at32,

@@ -119,8 +119,9 @@ void expect_out_of_memory(const Result &r, const std::string &budget);
 std::pair<std::uint64_t, std::uint64_t> sums_and_budget(const Result &r);
 
 // The input's bound on the distinct sums that an out-of-memory message
-// names, and the bytes of a tally entry that its figure gives (32, 48 or 64);
-// zeros where it names none.
+// names, and the bytes of a tally entry whose figure, as the program makes
+// it (src/budget.cpp, src/text.cpp), is the one named (32, 40, 48 or 64);
+// zeros where it names none, an entry of 0 where none gives it.
 std::pair<std::uint64_t, std::uint64_t> bound_and_entry(const Result &r);
 
 // Checks the bytes that an out-of-memory message gives for the input's

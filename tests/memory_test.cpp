@@ -2,12 +2,20 @@
 // WebAssembly program's own maximum.
 #include "harness.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +103,157 @@ TEST(Program, OutOfMemoryIsReported) {
         << sums << " distinct sums of " << entry << " bytes in " << budget
         << " bytes";
   }
+}
+
+// A run of 2^22 sums under an address-space limit 16 MiB above the start's
+// footprint: its message, which names its budget and its entries' size.
+Result probe_run() {
+  Call c{powers_of_two(22)};
+  c.address_space = (FOOTPRINT_MIB + 16) * MiB;
+  return run(c);
+}
+
+TEST(Program, ABoundThatFitsATighterLimitFinishes) {
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  // Under an address-space limit already set, the tally's pieces get all
+  // its room but the reserve: a bound of 3 MiB (2^16 sums of 48 bytes; 2
+  // MiB of 32) takes a piece of 2 MiB and one of what the bound still fills,
+  // which a budget of 4.5 MiB holds; two pieces of 2 MiB it does not. The
+  // budget is set from what the run names of a first limit: that limit less
+  // the start's address space.
+  const Result first = probe_run();
+  const std::uint64_t named = sums_and_budget(first).second;
+  ASSERT_GT(named, 0U) << first.err;
+  if (bound_and_entry(first).second == 64) {
+    GTEST_SKIP() << "the standard allocator serves the nodes: no pieces";
+  }
+  Call c{powers_of_two(16)};
+  c.address_space = (FOOTPRINT_MIB + 16) * MiB - named + 4 * MiB + MiB / 2;
+  const Result r = run(c);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::string all = "1\n";
+  for (int sum = 0; sum < 1 << 16; ++sum) {
+    all += std::to_string(sum) + ' ';
+  }
+  EXPECT_TRUE(r.out == text(all)) << r.out.substr(0, 40) << "...";
+}
+
+// A file of a process under /proc, read whole; empty where it is gone.
+std::string proc_file(pid_t pid, const char *name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Program, TheRunsProcessWhileItWrites) {
+  // What can be seen of the run from outside while it holds its tally and
+  // writes its output: it has set its own address-space limit (the hard
+  // one stays), and its pieces of a huge page's size are advised to be
+  // huge pages (VmFlags hg) exactly where transparent huge pages are not
+  // off. 2^16 sums: a piece of 2 MiB and one of 1 MiB.
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  if (*launcher != '\0' || !on_linux) {
+    GTEST_SKIP() << "the run is not a Linux process of its own here";
+  }
+  int told[2];
+  ASSERT_EQ(pipe2(told, O_CLOEXEC), 0) << std::strerror(errno);
+  Call c{powers_of_two(16)};
+  c.address_space = RLIM_INFINITY;
+  c.read_pause_ms = 1; // the pipe's buffer holds far less than the report
+  c.in_child = [&told] {
+    const pid_t self = getpid();
+    return write(told[1], &self, sizeof self) == sizeof self;
+  };
+  std::string limits, smaps;
+  c.at_output = [&] {
+    pid_t pid = 0;
+    if (read(told[0], &pid, sizeof pid) == sizeof pid) {
+      limits = proc_file(pid, "limits");
+      smaps = proc_file(pid, "smaps");
+    }
+  };
+  const Result r = run(c);
+  close(told[0]);
+  close(told[1]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      limits, m, std::regex("Max address space +([0-9a-z]+) +([0-9a-z]+)")))
+      << "no address-space limit in /proc/PID/limits:\n"
+      << limits;
+  EXPECT_NE(m[1], "unlimited") << "the run set no address-space limit";
+  EXPECT_EQ(m[2], "unlimited") << "the run changed the hard limit";
+  std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(thp, modes);
+  if (modes.empty()) {
+    return; // no transparent huge pages: nothing is advised
+  }
+  if (bound_and_entry(probe_run()).second == 64) {
+    skip_part("huge pages", "the standard allocator serves the nodes: no "
+                            "pieces");
+    return;
+  }
+  // Each mapping's fields end with its VmFlags.
+  bool advised = false;
+  std::istringstream fields(smaps);
+  for (std::string line, size; std::getline(fields, line);) {
+    if (line.rfind("Size:", 0) == 0) {
+      size = line;
+    } else if (line.rfind("VmFlags:", 0) == 0) {
+      advised =
+          advised || (std::regex_match(size, std::regex("Size: +2048 kB")) &&
+                      (line + " ").find(" hg ") != std::string::npos);
+    }
+  }
+  EXPECT_EQ(advised, modes.find("[never]") == std::string::npos)
+      << "transparent huge pages: " << modes;
+}
+
+TEST(Program, APieceIsChargedWhenTaken) {
+  // A piece's pages are touched when it is taken, so that the kernel
+  // charges them at once and every run reads them as gone: a bound of 1 MiB
+  // (21845 sums of 48 bytes, a piece below a huge page's size) whose run
+  // makes only 30 sums holds that MiB at its peak all the same, beside a
+  // run of 4 sums.
+  if (const char *why = no_address_limits()) {
+    GTEST_SKIP() << why;
+  }
+  if (*launcher != '\0' || !on_linux || target.bits32) {
+    GTEST_SKIP() << "the run is not a 64-bit Linux process of its own here";
+  }
+  if (bound_and_entry(probe_run()).second == 64) {
+    GTEST_SKIP() << "the standard allocator serves the nodes: no pieces";
+  }
+  std::vector<std::int64_t> ones(14, 1);
+  ones.push_back(21830);
+  // GNU time's child starts from its small process, not from a copy of the
+  // suite's, whose pages would count as the child's peak.
+  if (access("/usr/bin/time", X_OK) != 0) {
+    GTEST_SKIP() << "no /usr/bin/time to tell a run's peak (Debian package "
+                    "time)";
+  }
+  const auto peak_kib = [](const std::string &input) -> long {
+    Call c{input};
+    c.copy = "/usr/bin/time";
+    c.args = {"-f", "%M", program};
+    const Result r = run(c);
+    const std::size_t last = r.err.rfind('\n', r.err.size() - 2);
+    return r.status == 0 && r.err.size() > 1
+               ? std::atol(r.err.c_str() +
+                           (last == std::string::npos ? 0 : last + 1))
+               : -1;
+  };
+  const long small = peak_kib("3 1 2 3");
+  const long held = peak_kib(input_of(ones));
+  ASSERT_GT(small, 0);
+  ASSERT_GT(held, 0);
+  EXPECT_GT(held - small, 768)
+      << held << " KiB at the peak of 30 sums, " << small << " of 4";
 }
 
 TEST(Program, SweptAddressLimitsEndWithTheMessage) {

@@ -239,7 +239,8 @@ Result expect_in_view(const View &v, const std::string &copy = "") {
   const Result r = run(c);
   const auto [bound, entry] = bound_and_entry(r);
   if (const std::uint64_t budget = sums_and_budget(r).second;
-      v.budget.empty() && r.status == 1 && bound * entry > budget) {
+      v.budget.empty() && r.status == 1 && entry == 64 &&
+      bound * entry > budget) {
     // Entries of 64 bytes (the standard allocator's) cannot fit.
     skip_part(v.name, "the tally takes " + std::to_string(entry) +
                           " bytes an entry, more than the budget holds");
@@ -319,6 +320,8 @@ TEST(Program, MemoryBudget) {
        "",
        ""},
       {"no MemAvailable line", {}, meminfo(""), "", ""},
+      // 2^54 kB are 2^64 bytes: one past what 64 bits count.
+      {"MemAvailable of 2^54 kB", {}, meminfo("18014398509481984"), "", ""},
       // A budget of 1023.97 MiB reads as 1.0 GiB, not 1024.0 MiB.
       {"just under 1 GiB",
        {},
@@ -350,6 +353,11 @@ TEST(Program, MemoryBudget) {
        " \\(0\\.0 MiB available\\)"},
       {"cgroup v2 full of file cache", v2("", leaving(0, 450 * MiB)), "",
        "0::/\n", ""},
+      // cgroup v2's memory.stat names its file cache active_file and
+      // inactive_file: 100 MiB less 90 in use, of which 70 are cache.
+      {"cgroup v2 with file cache under its own keys",
+       v2("", {"104857600", "94371840", "41943040", "31457280"}), "", "0::/\n",
+       " \\(78\\.4 MiB available\\)"},
       {"cgroup v1 full of file cache", v1("", leaving(0, 450 * MiB)), "",
        "4:memory:/\n", ""},
       {"malformed cgroup lines", v2("", leaving(64 * MiB)), "",

@@ -19,7 +19,7 @@ namespace {
 // of its memory, and miss the TLB far less on huge pages. Each huge piece
 // goes below the one before (at last).
 void *map_piece(std::size_t size, char *&last) {
-  constexpr std::size_t huge = budget::huge_page;
+  constexpr std::size_t huge = 2 * budget::mib; // a huge page
   constexpr int rw = PROT_READ | PROT_WRITE,
                 anonymous = MAP_PRIVATE | MAP_ANONYMOUS;
   static const bool on = [] {
@@ -73,11 +73,10 @@ Pieces::~Pieces() {
 void Pieces::piece(std::size_t bytes, std::size_t align) {
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   constexpr std::uint64_t header = sizeof(Header);
-  std::uint64_t size = std::max<std::uint64_t>(
-      std::min(budget::piece,
-               budget::sub_sat(watch.tally_bytes(), for_nodes_) + header),
-      header + bytes + (align > 16 ? align : 0));
-  size = (size + page - 1) / page * page;
+  const std::uint64_t size = budget::piece_bytes(
+      {budget::sub_sat(watch.tally_bytes(), for_nodes_) + header,
+       header + bytes + (align > 16 ? align : 0)},
+      page);
   watch.count(size, true);
   void *p = MAP_FAILED;
   if (!watch.exhausted() && size <= watch.spare() && size <= SIZE_MAX) {

@@ -199,8 +199,8 @@ bool Watch::room_still() {
     unchecked_ += sub_sat(static_cast<std::uint64_t>(at), written_);
     written_ = static_cast<std::uint64_t>(at);
   }
-  if (unchecked_ < budget::reading_interval &&
-      seconds() - rule_->last_time() < rule_->next_reading()) {
+  if (!budget::reading_due(unchecked_, seconds() - rule_->last_time(),
+                           rule_->next_reading())) {
     return true;
   }
   if (const auto at = on_disk_ ? offset() : std::nullopt) {
@@ -222,7 +222,7 @@ void Watch::output(std::uint64_t entries) {
 // the message, rather than ending the run in the middle of it.
 bool Watch::room_to_write() {
   try {
-    return (++passed_ & (budget::write_lines - 1)) != 0 || !rule_ ||
+    return !budget::looked_at(static_cast<unsigned>(++passed_)) || !rule_ ||
            room_still();
   } catch (const std::bad_alloc &) {
     exhausted_ = true;
@@ -233,9 +233,11 @@ bool Watch::room_to_write() {
 // Writable, so that a data limit counts it too; never touched, it costs
 // no memory.
 bool room_to_start() {
-  void *const p = mmap(nullptr, budget::start_room, PROT_READ | PROT_WRITE,
+  // What the start needs, of address space and data.
+  constexpr std::size_t start = 256 * budget::kib;
+  void *const p = mmap(nullptr, start, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p != MAP_FAILED && munmap(p, budget::start_room) == 0;
+  return p != MAP_FAILED && munmap(p, start) == 0;
 }
 
 Bytes limit_memory(std::uint64_t tally, bool nodes_from_new) {
