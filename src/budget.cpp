@@ -91,6 +91,9 @@ Rule::Rule(const First &first)
 // lasts.
 double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
                             double part) {
+  if (last_interval_ <= 0) {
+    grew = 0; // the first reading: no reading before it to tell a take by
+  }
   if (grew > quiet) {
     if (taking_ == 0) {
       taking_from_ = last_time_;
@@ -103,8 +106,8 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
     taking_ = 0;
   }
   // A take is kept for at its pace (since the last reading, or over all of
-  // it, whichever is faster) until the next reading: soon while it is
-  // young, and then no less than charge_slack.
+  // it, whichever is faster), twice over, until the next reading; while it
+  // is young, no less than charge_slack.
   const bool young = taking_ != 0 && now.time - taking_from_ <= jump_time;
   next_reading_ = young ? jump_interval : write_interval;
   double kept = static_cast<double>(grew) * rate_factor * part;
@@ -112,7 +115,14 @@ double Rule::theirs_writing(const Reading &now, std::uint64_t grew,
     const double pace =
         std::max(static_cast<double>(grew) / (now.time - last_time_),
                  static_cast<double>(taking_) / (now.time - taking_from_));
-    kept = pace * rate_factor * next_reading_;
+    // Until the next reading: as soon as it comes while the take is young,
+    // and then no sooner than the last two readings came, as to a slow
+    // reader.
+    const double until =
+        young ? next_reading_
+              : std::max(next_reading_,
+                         std::min(now.time - last_time_, last_interval_));
+    kept = pace * rate_factor * until;
     kept = young ? std::max(kept, double{charge_slack}) : kept;
   }
   std::uint64_t largest = 0, again = 0; // the two largest takes lately
