@@ -152,7 +152,9 @@ TEST(Program, TheRunsProcessWhileItWrites) {
   // writes its output: it has set its own address-space limit (the hard
   // one stays), and its pieces of a huge page's size are advised to be
   // huge pages (VmFlags hg) exactly where transparent huge pages are not
-  // off. 2^16 sums: a piece of 2 MiB and one of 1 MiB.
+  // off. 2^16 sums: a piece of 2 MiB and one of 1 MiB. A 32-bit run
+  // takes no budget from a room larger than its 4 GiB of addresses, which
+  // bind first; a data limit of 1 GiB gives it one on any machine.
   if (const char *why = no_address_limits()) {
     GTEST_SKIP() << why;
   }
@@ -163,6 +165,7 @@ TEST(Program, TheRunsProcessWhileItWrites) {
   ASSERT_EQ(pipe2(told, O_CLOEXEC), 0) << std::strerror(errno);
   Call c{powers_of_two(16)};
   c.address_space = RLIM_INFINITY;
+  c.data = target.bits32 ? MiB << 10 : 0;
   c.read_pause_ms = 1; // the pipe's buffer holds far less than the report
   c.in_child = [&told] {
     const pid_t self = getpid();
