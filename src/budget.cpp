@@ -19,8 +19,9 @@ std::uint64_t piece_bytes(const Ask &ask, std::uint64_t page) {
   return (size + page - 1) / page * page;
 }
 
-bool reading_due(std::uint64_t unchecked, double since, double next) {
-  return unchecked >= reading_interval || since >= next;
+bool reading_due(std::uint64_t unchecked, double since, double next,
+                 std::uint64_t bytes) {
+  return unchecked >= bytes || since >= next;
 }
 
 std::uint64_t margin(std::uint64_t room) {
@@ -181,16 +182,25 @@ Verdict Rule::judge(const Reading &now) {
   const double theirs = now.writing
                             ? theirs_writing(now, grew, part)
                             : static_cast<double>(grew) * rate_factor * part;
+  // What comes is the output's once the tally is built: the bound caps
+  // only the tally's growth.
   const std::uint64_t keep =
       (now.writing && !now.in_memory ? 0 : margin_) +
-      std::min(now.coming,
-               tally_ <= budget_
-                   ? sub_sat(tally_ + tally_ / slack_share, now.held)
-                   : now.coming);
+      (now.writing || tally_ > budget_
+           ? now.coming
+           : std::min(now.coming,
+                      sub_sat(tally_ + tally_ / slack_share, now.held)));
   const bool short_of_room =
       (static_cast<double>(sub_sat(now.room, keep)) < theirs ||
        now.room < keep) &&
       !(now.writing && now.room >= keep && leaves_room(now, now.room - keep));
+  // An output to a file in memory may take what is left past the margin
+  // and the others' share before the next reading (a look's bytes at
+  // least: the room is not looked at sooner).
+  const double past = static_cast<double>(sub_sat(now.room, margin_)) - theirs;
+  next_bytes_ = past >= double{reading_interval} ? reading_interval
+                : past > double{look_bytes} ? static_cast<std::uint64_t>(past)
+                                            : look_bytes;
   last_room_ = now.room;
   last_interval_ = took;
   last_time_ = now.time;

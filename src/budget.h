@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 namespace budget {
@@ -35,6 +36,12 @@ constexpr std::uint64_t reading_interval = 2 * mib;
 constexpr unsigned write_lines = 1024;
 static_assert((write_lines & (write_lines - 1)) == 0, "a mask of lines");
 constexpr double write_interval = 0.05; // seconds
+// The most that the output writes between two looks: its lines (two
+// numbers of at most 20 characters, each with one character after it) and
+// what the stream held back before (its buffer). To a file in memory, the
+// room is read again before the output can pass the margin kept.
+constexpr std::uint64_t look_bytes = 64 * kib;
+static_assert(write_lines * 42 + BUFSIZ <= look_bytes, "a look's bytes");
 // What others took since the last reading, as a rate, is kept twice over.
 constexpr double rate_factor = 2;
 // Once the tally is built: what others take between two readings up to
@@ -97,12 +104,14 @@ std::uint64_t piece_bytes(const Ask &ask, std::uint64_t page);
 // While the output is written: whether the room is looked at after this
 // many lines, and whether it is read again, with unchecked bytes written
 // to a file in memory and seconds passed since the last reading, and the
-// time the rule gave until the next (Rule::next_reading()).
+// time and the bytes the rule gave until the next (Rule::next_reading(),
+// Rule::next_bytes()).
 constexpr bool looked_at(unsigned lines) {
   return (lines & (write_lines - 1)) == 0;
 }
 bool reading_due(std::uint64_t unchecked, double since,
-                 double next = write_interval);
+                 double next = write_interval,
+                 std::uint64_t bytes = reading_interval);
 
 // The bytes of one tally entry: a tree node (a colour and three links) with
 // its sum and count, as a pool or the run's pieces serve it; from operator
@@ -186,7 +195,9 @@ enum class Verdict {
 // from it (they stop themselves). Once the tally is built, readings come
 // at steady times, so a jump is told by how long the others' taking
 // lasts (quiet, jump_time above); and growth that leaves room for the rest
-// of the output, at the rate it goes, is no reason to stop.
+// of the output, at the rate it goes, is no reason to stop. An output to a
+// file in memory is read again before it can take the room past the margin
+// and what the others would take.
 class Rule {
 public:
   // The run's start: the room read then, and when; the budget it took from
@@ -207,8 +218,10 @@ public:
   // Judges a reading, which becomes the last one.
   Verdict judge(const Reading &now);
   double last_time() const { return last_time_; }
-  // While writing: how long after the last reading the next one comes.
+  // While writing: how long after the last reading the next one comes, and
+  // to a file in memory, after how many bytes written at most.
   double next_reading() const { return next_reading_; }
+  std::uint64_t next_bytes() const { return next_bytes_; }
 
 private:
   // What the others would take before the next reading, as kept, once the
@@ -225,6 +238,7 @@ private:
   double last_interval_ = 0; // the time between the two readings before
   std::uint64_t last_limits_ = 0;
   double next_reading_ = write_interval;
+  std::uint64_t next_bytes_ = reading_interval;
   double writing_from_ = -1; // the reading before the first while writing
   // The others' taking since the tally was built: the one going on (its
   // bytes, the reading before it and its last reading that saw it), and

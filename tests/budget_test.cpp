@@ -202,11 +202,13 @@ const std::vector<RuleCase> rule_cases = {
      fits,
      {{2 * MiB, 64 * MiB + 256 * KiB, 2 * MiB, 2 * MiB, 1, growing, to_pipe,
        Verdict::grow}}},
-    {"a fitting tally while writing to a file in memory",
+    // Once it is built, what comes is the output's, which its bound does
+    // not cap.
+    {"a fitting tally while writing to a file in memory keeps what comes",
      fits,
-     {{2 * MiB, 64 * MiB + 256 * KiB, 0, 2 * MiB, 1, writing, to_memory,
+     {{4 * MiB, 64 * MiB + 256 * KiB, 0, 2 * MiB, 1, writing, to_memory,
        Verdict::grow},
-      {2 * MiB - 1, 64 * MiB + 256 * KiB, 0, 2 * MiB, 2, writing, to_memory,
+      {4 * MiB - 1, 64 * MiB + 256 * KiB, 0, 2 * MiB, 2, writing, to_memory,
        Verdict::file_in_memory}}},
     // A bound of the budget itself fits (and may take 504 KiB past it); one
     // a byte larger does not, and keeps room for all that comes.
@@ -512,8 +514,8 @@ TEST(Figures, APiecesBytes) {
 }
 
 // While the output is written, the room is looked at every 1024 lines, and
-// read again once 2 MiB were written to a file in memory or a twentieth of
-// a second has passed since the last reading.
+// read again once 2 MiB (or what the rule gave) were written to a file in
+// memory or a twentieth of a second has passed since the last reading.
 TEST(Figures, ReadingsWhileWriting) {
   EXPECT_FALSE(budget::looked_at(1));
   EXPECT_FALSE(budget::looked_at(512));
@@ -526,6 +528,45 @@ TEST(Figures, ReadingsWhileWriting) {
   EXPECT_TRUE(budget::reading_due(2 * MiB, 0));
   EXPECT_TRUE(budget::reading_due(0, 0.05));
   EXPECT_TRUE(budget::reading_due(0, 3));
+  EXPECT_FALSE(budget::reading_due(64 * KiB - 1, 0, 0.05, 64 * KiB));
+  EXPECT_TRUE(budget::reading_due(64 * KiB, 0, 0.05, 64 * KiB));
+}
+
+// An output to a file in memory is read again before it can take the room
+// past the margin (2 MiB here) and what the others would take: after 2 MiB
+// written at most, after less where less is left, and after 64 KiB (what
+// 1024 lines and the stream's buffer can hold) at least. The run keeps
+// that much besides the margin: a byte less, and it stops.
+TEST(Budget, AnOutputInMemoryIsReadBeforeItTakesTheMargin) {
+  const struct {
+    std::uint64_t room, next;
+    bool others; // others took 1 MiB since the reading before, a second ago
+    Verdict verdict;
+  } table[] = {
+      {10 * MiB, 2 * MiB, false, Verdict::grow},
+      {4 * MiB + 1, 2 * MiB, false, Verdict::grow},
+      {3 * MiB, 1 * MiB, false, Verdict::grow},
+      {2 * MiB + 100 * KiB, 100 * KiB, false, Verdict::grow},
+      {2 * MiB + 64 * KiB, 64 * KiB, false, Verdict::grow},
+      {2 * MiB + 64 * KiB - 1, 64 * KiB, false, Verdict::file_in_memory},
+      // Twice the others' 1 MiB a second, for the second to the next
+      // reading, is 2 MiB: from 5 MiB, 1 MiB is left past the margin.
+      {5 * MiB, 1 * MiB, true, Verdict::grow},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(std::to_string(t.room) + " bytes left");
+    budget::Rule rule(big);
+    if (t.others) {
+      rule.judge(
+          {t.room + 1 * MiB, 126 * MiB, 0, 64 * KiB, 1, writing, to_memory});
+    }
+    const Verdict got = rule.judge({t.room, 126 * MiB, 0, 64 * KiB,
+                                    t.others ? 2.0 : 1.0, writing, to_memory});
+    EXPECT_EQ(name(got), std::string(name(t.verdict)));
+    if (got == Verdict::grow) {
+      EXPECT_EQ(rule.next_bytes(), t.next);
+    }
+  }
 }
 
 // A tally entry: a node of three links, a colour, a sum and a count; from

@@ -1272,13 +1272,15 @@ std::string slowed_clock() {
 }
 
 TEST(Cgroup, WhatTheRunWritesToAFileInMemoryIsItsOwn) {
-  // The tally of 2^20 sums (48 MiB) written whole to a file on tmpfs (9 MB)
-  // in a group of 59.5 MiB fits: what the run writes there is the run's own,
-  // not the others', and no room past the tally's bound is kept. In 56 MiB
-  // it does not: the bytes written count toward the next reading, so that
-  // a run that writes much between two readings (a slowed clock stands for
-  // a machine that does) still stops with the message, before the kernel
-  // kills it.
+  // The tally of 2^20 sums (48 MiB) written whole to a file on tmpfs (8.9 MiB)
+  // fits in a group of the size that the message's figure names for the two
+  // together, 60.4 MiB: what the run writes there is the run's own, not the
+  // others'. In smaller groups the two may not fit: the bytes written count
+  // toward the next reading, which comes before they can take the margin,
+  // so that a run that writes much between two readings (a slowed clock
+  // stands for a machine that does) still stops with the message, before
+  // the kernel kills it, wherever the limit falls between its readings: a
+  // sweep from 56 MiB, where the two do not fit, to 60 MiB.
   if (const std::string why = no_groups(128 * MiB); !why.empty()) {
     GTEST_SKIP() << why;
   }
@@ -1295,21 +1297,23 @@ TEST(Cgroup, WhatTheRunWritesToAFileInMemoryIsItsOwn) {
   const Mounted mounted{dir};
   const std::string file = std::string(dir) + "/out";
   const std::string clock = *launcher == '\0' ? slowed_clock() : "";
-  const struct {
-    const char *name;
+  struct Limit {
     std::uint64_t kib;
     bool slowed;
-  } table[] = {
-      {"59.5 MiB", 60928, false},
-      {"56 MiB on a clock slowed twentyfold", 57344, true},
   };
-  for (const auto &t : table) {
-    SCOPED_TRACE(t.name);
-    if (t.slowed && clock.empty()) {
-      skip_part(t.name, "no libfaketime to slow the clock (Debian package "
-                        "faketime), or the program runs under a launcher");
-      continue;
-    }
+  std::vector<Limit> limits{{61848, false}};
+  if (clock.empty()) {
+    skip_part("the limits on a clock slowed twentyfold",
+              "no libfaketime to slow the clock (Debian package faketime), "
+              "or the program runs under a launcher");
+  }
+  for (std::uint64_t kib = 56 * 1024; !clock.empty() && kib <= 60 * 1024;
+       kib += 128) {
+    limits.push_back({kib, true});
+  }
+  for (const Limit &t : limits) {
+    SCOPED_TRACE(std::to_string(t.kib) + " KiB" +
+                 (t.slowed ? " on a clock slowed twentyfold" : ""));
     const Cgroup g(group_folder(), t.kib * 1024);
     ASSERT_TRUE(g.ok) << g.why;
     close(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
@@ -1329,11 +1333,14 @@ TEST(Cgroup, WhatTheRunWritesToAFileInMemoryIsItsOwn) {
         r.err.find(" writing ") == std::string::npos) {
       // Entries of 64 bytes (the standard allocator's) outgrow the group.
       EXPECT_EQ(bound_and_entry(r).second, 64U) << r.err;
-      skip_part(t.name, "the tally's entries take 64 bytes");
+      skip_part(std::to_string(t.kib) + " KiB",
+                "the tally's entries take 64 bytes");
       continue;
     }
     EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
-    if (!t.slowed) {
+    EXPECT_TRUE(t.kib != 56 * 1024 || r.status == 1)
+        << "the two do not fit in 56 MiB, yet the run did not stop";
+    if (!t.slowed || r.status == 0) {
       expect_report(r, "", g);
       EXPECT_TRUE(out == first_part(true, 1 << 20))
           << out.size() << " bytes: " << r.err;

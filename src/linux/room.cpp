@@ -188,11 +188,11 @@ void Watch::hold_piece(std::uint64_t bytes) {
   taken_ += bytes;
 }
 
-// Looked at every few lines (a line is at most 41 bytes): the room is read
-// as while the tally grew once a while has passed since the last reading
-// (a reading costs far less: BUILDING.md), or once the bytes written to a file
-// in memory, counted against the room as the tally's are, reach a reading's
-// share.
+// Looked at every few lines: the room is read as while the tally grew once
+// a while has passed since the last reading (a reading costs far less:
+// BUILDING.md), or once the bytes written to a file in memory, counted
+// against the room as the tally's are, reach what the rule gave them until
+// the next reading.
 bool Watch::room_still() {
   if (const off_t at = in_memory_ ? lseek(1, 0, SEEK_CUR) : -1; at >= 0) {
     since_ += sub_sat(static_cast<std::uint64_t>(at), written_);
@@ -200,7 +200,7 @@ bool Watch::room_still() {
     written_ = static_cast<std::uint64_t>(at);
   }
   if (!budget::reading_due(unchecked_, seconds() - rule_->last_time(),
-                           rule_->next_reading())) {
+                           rule_->next_reading(), rule_->next_bytes())) {
     return true;
   }
   if (const auto at = on_disk_ ? offset() : std::nullopt) {
@@ -208,13 +208,16 @@ bool Watch::room_still() {
     written_ = *at;
   }
   unchecked_ = 0;
-  return !short_of_room(in_memory_ ? budget::reading_interval : 0, true);
+  return !short_of_room(in_memory_ ? budget::look_bytes : 0, true);
 }
 
+// The last reading kept no room for an output to a file in memory: the
+// first look reads.
 void Watch::output(std::uint64_t entries) {
   output_from_ = seconds();
   entries_ = entries;
   passed_ = 0;
+  unchecked_ = in_memory_ ? budget::reading_interval : 0;
 }
 
 // A reading that cannot be made while the output is written (an
