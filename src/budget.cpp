@@ -195,12 +195,13 @@ Verdict Rule::judge(const Reading &now) {
        now.room < keep) &&
       !(now.writing && now.room >= keep && leaves_room(now, now.room - keep));
   // An output to a file in memory may take what is left past the margin
-  // and the others' share before the next reading (a look's bytes at
-  // least: the room is not looked at sooner).
-  const double past = static_cast<double>(sub_sat(now.room, margin_)) - theirs;
+  // and the others' share before the next reading, which comes at the
+  // first look after the bytes given (a look's bytes later at most).
+  const double past = static_cast<double>(sub_sat(now.room, margin_)) - theirs -
+                      double{look_bytes};
   next_bytes_ = past >= double{reading_interval} ? reading_interval
-                : past > double{look_bytes} ? static_cast<std::uint64_t>(past)
-                                            : look_bytes;
+                : past > 0 ? static_cast<std::uint64_t>(past)
+                           : 0;
   last_room_ = now.room;
   last_interval_ = took;
   last_time_ = now.time;

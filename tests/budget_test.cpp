@@ -533,10 +533,12 @@ TEST(Figures, ReadingsWhileWriting) {
 }
 
 // An output to a file in memory is read again before it can take the room
-// past the margin (2 MiB here) and what the others would take: after 2 MiB
-// written at most, after less where less is left, and after 64 KiB (what
-// 1024 lines and the stream's buffer can hold) at least. The run keeps
-// that much besides the margin: a byte less, and it stops.
+// past the margin (2 MiB here) and what the others would take: at the first
+// look after the bytes given, which may come 64 KiB later (what 1024 lines
+// and the stream's buffer can hold), so those are given less 64 KiB; 2 MiB
+// at most, and none (a reading at the next look) where only 64 KiB are
+// left. The run keeps that much besides the margin: a byte less, and it
+// stops.
 TEST(Budget, AnOutputInMemoryIsReadBeforeItTakesTheMargin) {
   const struct {
     std::uint64_t room, next;
@@ -544,14 +546,14 @@ TEST(Budget, AnOutputInMemoryIsReadBeforeItTakesTheMargin) {
     Verdict verdict;
   } table[] = {
       {10 * MiB, 2 * MiB, false, Verdict::grow},
-      {4 * MiB + 1, 2 * MiB, false, Verdict::grow},
-      {3 * MiB, 1 * MiB, false, Verdict::grow},
-      {2 * MiB + 100 * KiB, 100 * KiB, false, Verdict::grow},
-      {2 * MiB + 64 * KiB, 64 * KiB, false, Verdict::grow},
-      {2 * MiB + 64 * KiB - 1, 64 * KiB, false, Verdict::file_in_memory},
+      {4 * MiB + 64 * KiB, 2 * MiB, false, Verdict::grow},
+      {3 * MiB, 1 * MiB - 64 * KiB, false, Verdict::grow},
+      {2 * MiB + 100 * KiB, 36 * KiB, false, Verdict::grow},
+      {2 * MiB + 64 * KiB, 0, false, Verdict::grow},
+      {2 * MiB + 64 * KiB - 1, 0, false, Verdict::file_in_memory},
       // Twice the others' 1 MiB a second, for the second to the next
       // reading, is 2 MiB: from 5 MiB, 1 MiB is left past the margin.
-      {5 * MiB, 1 * MiB, true, Verdict::grow},
+      {5 * MiB, 1 * MiB - 64 * KiB, true, Verdict::grow},
   };
   for (const auto &t : table) {
     SCOPED_TRACE(std::to_string(t.room) + " bytes left");
