@@ -81,7 +81,8 @@ Plan plan(const Start &start) {
 }
 
 Rule::Rule(const First &first)
-    : margin_(margin(first.room)), budget_(first.budget), tally_(first.tally),
+    : margin_(margin(first.room)),
+      budget_(first.budget.value_or(~std::uint64_t{0})), tally_(first.tally),
       first_room_(first.room), last_room_(first.room), last_time_(first.time),
       last_limits_(first.limits) {}
 

@@ -201,11 +201,13 @@ enum class Verdict {
 class Rule {
 public:
   // The run's start: the room read then, and when; the budget it took from
-  // it, and what its input's bound takes.
+  // it (none: more than its address space holds, which binds first), and
+  // what its input's bound takes.
   struct First {
     std::uint64_t room;
     double time;
-    std::uint64_t budget, tally;
+    Bytes budget;
+    std::uint64_t tally;
     std::uint64_t limits = 0; // as a reading's
   };
   explicit Rule(const First &first);

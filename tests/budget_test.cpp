@@ -220,6 +220,12 @@ const std::vector<RuleCase> rule_cases = {
      {128 * MiB, 0, 126 * MiB, 126 * MiB + 1},
      {{2 * MiB, 126 * MiB + 504 * KiB, 2 * MiB, 2 * MiB, 1, growing, to_pipe,
        Verdict::budget}}},
+    // Where the room is more than the run's address space holds, it takes
+    // no budget, and none is spent: a room that runs out is the others'.
+    {"no budget: the room ran out, not a budget",
+     {128 * MiB, 0, std::nullopt, 200 * MiB},
+     {{4 * MiB - 1, 8 * MiB, 8 * MiB, 2 * MiB, 1, growing, to_pipe,
+       Verdict::shared_room}}},
 
     // A limit that changed between two readings moves the room by as much,
     // which no one took: no rate. The same fall with the limits as they
@@ -530,6 +536,29 @@ TEST(Figures, ReadingsWhileWriting) {
   EXPECT_TRUE(budget::reading_due(0, 3));
   EXPECT_FALSE(budget::reading_due(64 * KiB - 1, 0, 0.05, 64 * KiB));
   EXPECT_TRUE(budget::reading_due(64 * KiB, 0, 0.05, 64 * KiB));
+}
+
+// A run moved into other groups that leave less room than its budget takes
+// its budget afresh: what it holds and that room less its margin (50 MiB
+// less a 128th and 1 MiB, 48.6 MiB); one that took none takes one. Where
+// they leave more (108 MiB: with the 20 MiB it holds, 126.2 past the
+// margin), the budget stays.
+TEST(Budget, AMovedRunTakesItsBudgetAfresh) {
+  const struct {
+    Bytes first, budget;
+    std::uint64_t room;
+  } table[] = {
+      {126 * MiB, 20 * MiB + 48 * MiB + 624 * KiB, 50 * MiB},
+      {std::nullopt, 20 * MiB + 48 * MiB + 624 * KiB, 50 * MiB},
+      {126 * MiB, std::nullopt, 200 * MiB},
+      {126 * MiB, std::nullopt, 108 * MiB},
+  };
+  for (const auto &t : table) {
+    SCOPED_TRACE(std::to_string(t.room / MiB) + " MiB left, " +
+                 (t.first ? "a budget" : "no budget") + " at the start");
+    budget::Rule rule({128 * MiB, 0, t.first, 200 * MiB});
+    EXPECT_EQ(rule.regroup(t.room, 20 * MiB), t.budget);
+  }
 }
 
 // An output to a file in memory is read again before it can take the room

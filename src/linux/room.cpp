@@ -95,8 +95,7 @@ Bytes Watch::start(std::uint64_t tally, bool nodes_from_new) {
       budget::plan({room, set ? Bytes(r.rlim_cur) : std::nullopt, used, tally,
                     nodes_from_new, data, data_kib ? *data_kib * 1024 : used});
   if (room) {
-    rule_.emplace(budget::Rule::First{*room, then, plan.budget.value_or(0),
-                                      tally, limits});
+    rule_.emplace(budget::Rule::First{*room, then, plan.budget, tally, limits});
   }
   if (!plan.budget) {
     return std::nullopt; // nothing read, or more than can be addressed
