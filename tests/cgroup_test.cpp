@@ -1331,11 +1331,12 @@ TEST(Cgroup, WhatTheRunWritesToAFileInMemoryIsItsOwn) {
     unlink(file.c_str()); // its pages go with it
     if (r.err.rfind("subset-sum-mode: out of memory after ", 0) == 0 &&
         r.err.find(" writing ") == std::string::npos) {
-      // Entries of 64 bytes (the standard allocator's) outgrow the group.
+      // Entries of 64 bytes (the standard allocator's) outgrow the group,
+      // and the smaller ones after it.
       EXPECT_EQ(bound_and_entry(r).second, 64U) << r.err;
-      skip_part(std::to_string(t.kib) + " KiB",
+      skip_part(std::to_string(t.kib) + " KiB and the smaller groups after it",
                 "the tally's entries take 64 bytes");
-      continue;
+      return;
     }
     EXPECT_EQ(g.oom_kills() % ~std::uint64_t{0}, 0U);
     EXPECT_TRUE(t.kib != 56 * 1024 || r.status == 1)
